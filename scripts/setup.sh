@@ -1,0 +1,33 @@
+#!/bin/sh
+# Installs what building and testing Pellaro needs on a Debian machine, as root.
+# Skips the install when every tool is already present.
+set -eu
+
+need=""
+command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need=1
+command -v wine >/dev/null 2>&1 || need=1
+[ -x /usr/lib/wine/wine ] || [ -x /usr/lib/wine/wine32 ] || need=1
+command -v xvfb-run >/dev/null 2>&1 || need=1
+command -v xauth >/dev/null 2>&1 || need=1
+command -v cmake >/dev/null 2>&1 || need=1
+command -v g++ >/dev/null 2>&1 || need=1
+[ -f /usr/include/gtest/gtest.h ] || need=1
+[ -d /usr/src/googletest ] || need=1
+[ -z "${PELLARO_NEED_NSIS:-}" ] || command -v makensis >/dev/null 2>&1 || need=1
+
+if [ -z "$need" ]; then
+  exit 0
+fi
+
+if [ "$(id -u)" != 0 ]; then
+  echo "setup: missing tools; run as root (or with sudo) to install them" >&2
+  exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+dpkg --add-architecture i386
+apt-get update -q
+packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth cmake make g++ googletest libgtest-dev"
+[ -z "${PELLARO_NEED_NSIS:-}" ] || packages="$packages nsis"
+# shellcheck disable=SC2086
+apt-get install -y -q --no-install-recommends $packages

@@ -1,0 +1,14 @@
+// Names and addresses that identify the program and its maker.
+#pragma once
+
+namespace pellaro {
+
+inline constexpr char kAppTitle[] = "Pellaro";
+inline constexpr char kMakerName[] = "Dunmere";
+inline constexpr char kMakerWebHost[] = "https://www.dunmere.example";
+inline constexpr char kBugTrackerUrl[] =
+    "https://www.dunmere.example/bugs/view_all_bug_page.php?project_id=15";
+inline constexpr char kChangeLogUrl[] =
+    "https://www.dunmere.example/bugs/changelog_page.php?project_id=15";
+
+}  // namespace pellaro

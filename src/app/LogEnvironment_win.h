@@ -1,0 +1,17 @@
+// The log's view of the system: local clock, the user's time separator,
+// atomic file writes in the program's text encoding, the shell.
+#pragma once
+
+#include "app/U_Log.h"
+
+namespace pellaro {
+
+class WinLogEnvironment : public LogEnvironment {
+public:
+    LocalTime Now() const override;
+    std::string TimeSeparator() const override;
+    bool WriteTextFile(const std::string& path, const std::string& text) override;
+    void OpenWithShell(const std::string& path) override;
+};
+
+}  // namespace pellaro

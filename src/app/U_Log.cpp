@@ -1,0 +1,65 @@
+#include "app/U_Log.h"
+
+#include <cstdio>
+
+namespace pellaro {
+
+const char* LogLevelName(int level) {
+    switch (level) {
+        case kLogVerbose: return "Verbose";
+        case kLogInfo: return "Info";
+        default: return "Error";
+    }
+}
+
+std::string FormatLogLine(int level, const LocalTime& t, std::string_view timeSeparator,
+                          std::string_view message) {
+    const std::string sep(timeSeparator);
+    char stamp[96];
+    std::snprintf(stamp, sizeof stamp, "[%02d-%02d-%02d %02d%s%02d%s%02d]", t.year % 100, t.month,
+                  t.day, t.hour, sep.c_str(), t.minute, sep.c_str(), t.second);
+    std::string line = LogLevelName(level);
+    line += '\t';
+    line += stamp;
+    line += '\t';
+    line += message;
+    return line;
+}
+
+TKLog::TKLog(std::string fileName, bool debug, int maxLines, LogEnvironment& environment)
+    : fileName_(std::move(fileName)), debug_(debug), maxLines_(maxLines),
+      environment_(environment) {}
+
+TKLog::~TKLog() { Save(); }
+
+void TKLog::Add(std::string_view text, int level) {
+    if (level <= kLogVerbose && !debug_) return;
+    if (level > kLogError) level = kLogError;
+    lines_.push_front(
+        FormatLogLine(level, environment_.Now(), environment_.TimeSeparator(), text));
+    // One line per call is enough: the list never grows by more than one.
+    if (static_cast<int>(lines_.size()) > maxLines_) lines_.pop_back();
+    if (debug_) Save();
+}
+
+// A failed save is swallowed on purpose: the log must never disturb the
+// program, and the next save tries again with the same lines.
+void TKLog::Save() {
+    std::string text;
+    for (const std::string& line : lines_) {
+        text += line;
+        text += "\r\n";
+    }
+    environment_.WriteTextFile(fileName_, text);
+}
+
+void TKLog::Open() {
+    Save();
+    environment_.OpenWithShell(fileName_);
+}
+
+void LogAdd(TKLog* log, std::string_view text, int level) {
+    if (log) log->Add(text, level);
+}
+
+}  // namespace pellaro

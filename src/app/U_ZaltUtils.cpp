@@ -1,0 +1,217 @@
+#include "app/U_ZaltUtils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+namespace pellaro {
+
+namespace {
+
+char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+}
+
+bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Byte offset of the code point number `count`, clamped to the text.
+size_t OffsetOfCodePoint(std::string_view text, int count) {
+    size_t offset = 0;
+    for (int seen = 0; offset < text.size() && seen < count; ++seen) {
+        ++offset;
+        while (offset < text.size() && IsContinuationByte(text[offset])) ++offset;
+    }
+    return offset;
+}
+
+size_t CodePointCount(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+}  // namespace
+
+bool SameTextAscii(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
+
+bool ContainsText(std::string_view part, std::string_view text) {
+    if (part.size() > text.size()) return false;
+    for (size_t i = 0; i + part.size() <= text.size(); ++i) {
+        if (EqualFolded(text.substr(i, part.size()), part)) return true;
+    }
+    return false;
+}
+
+bool StartsText(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && EqualFolded(text.substr(0, prefix.size()), prefix);
+}
+
+bool EndsText(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           EqualFolded(text.substr(text.size() - suffix.size()), suffix);
+}
+
+bool StartsStr(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
+
+std::string StripPrefix(std::string_view text, std::string_view prefix) {
+    return std::string(StartsText(text, prefix) ? text.substr(prefix.size()) : text);
+}
+
+std::string StripSuffix(std::string_view text, std::string_view suffix) {
+    return std::string(EndsText(text, suffix) ? text.substr(0, text.size() - suffix.size())
+                                              : text);
+}
+
+std::string LeftText(std::string_view text, int count) {
+    return std::string(text.substr(0, OffsetOfCodePoint(text, std::max(count, 0))));
+}
+
+std::string RightText(std::string_view text, int count) {
+    const int total = static_cast<int>(CodePointCount(text));
+    const int skip = total - std::clamp(count, 0, total);
+    return std::string(text.substr(OffsetOfCodePoint(text, skip)));
+}
+
+std::string TextBefore(std::string_view text, std::string_view part) {
+    const size_t at = text.find(part);
+    return std::string(at == std::string_view::npos ? text : text.substr(0, at));
+}
+
+std::string TextAfter(std::string_view text, std::string_view part) {
+    const size_t at = text.find(part);
+    return std::string(at == std::string_view::npos ? text : text.substr(at + part.size()));
+}
+
+int FieldCount(std::string_view text, std::string_view delimiters) {
+    if (text.empty()) return 0;
+    return 1 + static_cast<int>(std::count_if(text.begin(), text.end(), [&](char c) {
+               return delimiters.find(c) != std::string_view::npos;
+           }));
+}
+
+std::string GetField(std::string_view text, int index, std::string_view delimiters) {
+    if (index < 0) return {};
+    size_t start = 0;
+    for (int field = 0; field < index; ++field) {
+        const size_t next = text.find_first_of(delimiters, start);
+        if (next == std::string_view::npos) return {};
+        start = next + 1;
+    }
+    const size_t end = text.find_first_of(delimiters, start);
+    return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
+}
+
+std::string TrimBlanks(std::string_view text) {
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string StripTrailingUrls(std::string_view text) {
+    std::string result(text);
+    for (const char* scheme : {"http://", "https://"}) {
+        const int fields = FieldCount(result, " ");
+        if (fields > 1 && StartsText(GetField(result, fields - 1, " "), scheme)) {
+            result = StripTrailingUrls(TrimBlanks(result.substr(0, result.rfind(' '))));
+        }
+    }
+    return result;
+}
+
+std::string FileNameWithoutExt(std::string_view path) {
+    const size_t slash = path.find_last_of("\\/:");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+int MaxInt(int a, int b) { return a > b ? a : b; }
+
+const char* YesNo(bool value) { return value ? "Yes" : "No"; }
+
+int ToIntDef(std::string_view text, int fallback) {
+    std::string_view digits = text;
+    if (digits.starts_with('+')) digits.remove_prefix(1);
+    int value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+        return fallback;
+    }
+    return value;
+}
+
+std::string UrlEncode(std::string_view bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+            b == '-' || b == '.' || b == '_') {
+            out += ch;
+        } else if (b == ' ') {
+            out += "%20";
+        } else {
+            out += '%';
+            out += kHex[b >> 4];
+            out += kHex[b & 0x0F];
+        }
+    }
+    return out;
+}
+
+namespace {
+
+std::string MajorMinor(int major, int minor) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%d.%d", major, minor);
+    return buffer;
+}
+
+std::string Windows9xText(const WindowsVersionFacts& f) {
+    const std::string base = MajorMinor(f.major, f.minor);
+    if (f.major == 4 && f.minor == 0) return base + " (95)";
+    if (f.major == 4 && f.minor == 10) {
+        const bool secondEdition = f.servicePack.size() > 1 && f.servicePack[1] == 'A';
+        return base + (secondEdition ? " (98SE)" : " (98)");
+    }
+    if (f.major == 4 && f.minor == 90) return base + " (ME)";
+    return base + " (Unknown)";
+}
+
+std::string WindowsNtText(const WindowsVersionFacts& f) {
+    if (!f.workstationOk) return "Unknown";
+    const int major = f.workstationMajor;
+    const int minor = f.workstationMinor;
+    if (major == 10 && minor == 0) {
+        const int build = ToIntDef(f.buildNumber, 0);
+        return build >= 20000 ? "11.0." + std::to_string(build) + " (Windows11)"
+                              : "10.0." + std::to_string(build) + " (Windows10)";
+    }
+    struct Name {
+        int major, minor;
+        const char* text;
+    };
+    static const Name kNames[] = {{5, 0, " (Windows 2000)"}, {5, 1, " (Windows XP)"},
+                                  {6, 0, " (Vista)"},        {6, 1, " (Seven)"},
+                                  {6, 2, " (Windows8)"},     {6, 3, " (Windows8.1)"}};
+    for (const Name& name : kNames) {
+        if (name.major == major && name.minor == minor) return MajorMinor(major, minor) + name.text;
+    }
+    return MajorMinor(major, minor);
+}
+
+}  // namespace
+
+std::string WindowsVersionText(const WindowsVersionFacts& facts) {
+    if (!facts.versionExOk) return "Unknown";
+    if (facts.platformId == 1) return Windows9xText(facts);
+    if (facts.platformId == 2) return WindowsNtText(facts);
+    return "Unknown";
+}
+
+}  // namespace pellaro

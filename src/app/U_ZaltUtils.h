@@ -1,0 +1,52 @@
+// Text routines and the pure system-fact rules shared by every part of the
+// program. Text is UTF-8; comparisons "without case" fold the ASCII letters
+// A to Z only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pellaro {
+
+bool ContainsText(std::string_view part, std::string_view text);
+bool StartsText(std::string_view text, std::string_view prefix);
+bool EndsText(std::string_view text, std::string_view suffix);
+bool StartsStr(std::string_view text, std::string_view prefix);
+bool SameTextAscii(std::string_view a, std::string_view b);
+std::string StripPrefix(std::string_view text, std::string_view prefix);
+std::string StripSuffix(std::string_view text, std::string_view suffix);
+// Counts characters (code points), so a multi-byte character is never cut.
+std::string LeftText(std::string_view text, int count);
+std::string RightText(std::string_view text, int count);
+std::string TextBefore(std::string_view text, std::string_view part);
+std::string TextAfter(std::string_view text, std::string_view part);
+int FieldCount(std::string_view text, std::string_view delimiters);
+std::string GetField(std::string_view text, int index, std::string_view delimiters);
+std::string StripTrailingUrls(std::string_view text);
+std::string FileNameWithoutExt(std::string_view path);
+std::string TrimBlanks(std::string_view text);
+int MaxInt(int a, int b);
+const char* YesNo(bool value);
+// The decimal number the text holds, or the fallback when it holds none.
+int ToIntDef(std::string_view text, int fallback);
+
+// Percent-encodes bytes: letters, digits, "-", "." and "_" stay, a blank
+// becomes "%20", every other byte "%" and two upper-case hex digits.
+std::string UrlEncode(std::string_view bytes);
+
+// What the system reports about its version; WindowsVersionText turns it
+// into the text of the start-up log.
+struct WindowsVersionFacts {
+    bool versionExOk = false;  // GetVersionEx answered
+    int platformId = 0;        // 1: Windows 9x, 2: NT
+    int major = 0;             // from GetVersionEx (used for the 9x family)
+    int minor = 0;
+    std::string servicePack;   // GetVersionEx's service-pack text
+    bool workstationOk = false;  // NetWkstaGetInfo answered (NT family)
+    int workstationMajor = 0;
+    int workstationMinor = 0;
+    std::string buildNumber;     // "CurrentBuildNumber", empty when unreadable
+};
+std::string WindowsVersionText(const WindowsVersionFacts& facts);
+
+}  // namespace pellaro

@@ -1,0 +1,348 @@
+#include "app/U_ZaltUtils_win.h"
+
+#include <lm.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "actions/FileUtils_win.h"
+#include "app/AppInfo.h"
+#include "app/U_ZaltUtils.h"
+#include "win32/Handles.h"
+#include "win32/SystemError.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+namespace {
+
+std::string ReadBuildNumber() {
+    // Read-only: the value is only read, and a standard user could not
+    // open this machine key for writing.
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
+                      KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) {
+        return {};
+    }
+    RegKey key(raw);
+    wchar_t buffer[64] = {};
+    DWORD size = sizeof buffer - sizeof(wchar_t);
+    DWORD type = 0;
+    if (RegQueryValueExW(key.get(), L"CurrentBuildNumber", nullptr, &type,
+                         reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
+        type != REG_SZ) {
+        return {};
+    }
+    return Narrow(buffer);
+}
+
+bool WorkstationVersion(int& major, int& minor) {
+    WKSTA_INFO_100* info = nullptr;
+    if (NetWkstaGetInfo(nullptr, 100, reinterpret_cast<BYTE**>(&info)) != NERR_Success || !info) {
+        return false;
+    }
+    major = static_cast<int>(info->wki100_ver_major);
+    minor = static_cast<int>(info->wki100_ver_minor);
+    NetApiBufferFree(info);
+    return true;
+}
+
+using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
+using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
+using Wow64EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
+using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
+
+template <typename Fn>
+Fn Kernel32Function(const char* name) {
+    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+    return kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
+                  : nullptr;
+}
+
+std::string WithBackslash(const std::string& folder) {
+    return folder.ends_with('\\') ? folder : folder + "\\";
+}
+
+// Walks one folder; `visit` gets each entry's full path and find data. The
+// walk never enters a link or junction, and stops at a fixed depth, so a
+// folder loop cannot hold it.
+constexpr int kMaxFolderDepth = 32;
+
+void WalkFolder(const std::string& folder, bool recursive, int depth,
+                const std::function<void(const std::string&, const WIN32_FIND_DATAW&)>& visit) {
+    const std::string base = WithBackslash(folder);
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW(Widen(base + "*").c_str(), &data));
+    if (!find) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        const std::string path = base + Narrow(name);
+        visit(path, data);
+        const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
+        const bool isLink = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+        if (recursive && isFolder && !isLink && depth < kMaxFolderDepth) {
+            WalkFolder(path, recursive, depth + 1, visit);
+        }
+    } while (FindNextFileW(find.get(), &data));
+}
+
+bool IsFile(const WIN32_FIND_DATAW& data) {
+    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string ExtensionOf(const std::string& path) {
+    const size_t slash = path.find_last_of('\\');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    return path.substr(dot);
+}
+
+}  // namespace
+
+std::string GetWindowsVersionText() {
+    WindowsVersionFacts facts;
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof info;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    facts.versionExOk = GetVersionExW(&info) != 0;
+#pragma GCC diagnostic pop
+    facts.platformId = static_cast<int>(info.dwPlatformId);
+    facts.major = static_cast<int>(info.dwMajorVersion);
+    facts.minor = static_cast<int>(info.dwMinorVersion);
+    facts.servicePack = Narrow(info.szCSDVersion);
+    if (facts.versionExOk && facts.platformId == VER_PLATFORM_WIN32_NT) {
+        facts.buildNumber = ReadBuildNumber();
+        facts.workstationOk = WorkstationVersion(facts.workstationMajor, facts.workstationMinor);
+    }
+    return WindowsVersionText(facts);
+}
+
+bool IsWow64() {
+    const auto isWow64Process = Kernel32Function<IsWow64ProcessFn>("IsWow64Process");
+    if (!isWow64Process) return false;
+    BOOL wow64 = FALSE;
+    if (!isWow64Process(GetCurrentProcess(), &wow64)) {
+        throw Win32Error("IsWow64Process", GetLastError());
+    }
+    return wow64 != FALSE;
+}
+
+bool IsOldWindows() {
+    int major = 0, minor = 0;
+    return !WorkstationVersion(major, minor) || major < 6;
+}
+
+bool GroupsGrantAdministrator(const TOKEN_GROUPS& groups) {
+    SID_IDENTIFIER_AUTHORITY ntAuthority = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&ntAuthority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                  DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0, &administrators)) {
+        return false;
+    }
+    bool granted = false;
+    for (DWORD i = 0; i < groups.GroupCount; ++i) {
+        if (EqualSid(groups.Groups[i].Sid, administrators)) {
+            granted = !(groups.Groups[i].Attributes & SE_GROUP_USE_FOR_DENY_ONLY);
+            break;
+        }
+    }
+    FreeSid(administrators);
+    return granted;
+}
+
+bool IsAdministrator() {
+    HANDLE raw = nullptr;
+    if (!OpenThreadToken(GetCurrentThread(), TOKEN_QUERY, TRUE, &raw) &&
+        !OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) {
+        return false;
+    }
+    KernelHandle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.get(), TokenGroups, nullptr, 0, &size);
+    if (size == 0) return false;
+    std::vector<char> buffer(size);
+    if (!GetTokenInformation(token.get(), TokenGroups, buffer.data(), size, &size)) return false;
+    return GroupsGrantAdministrator(*reinterpret_cast<const TOKEN_GROUPS*>(buffer.data()));
+}
+
+const char* RootKeyShortName(HKEY root) {
+    if (root == HKEY_CLASSES_ROOT) return "HKCR";
+    if (root == HKEY_CURRENT_USER) return "HKCU";
+    if (root == HKEY_LOCAL_MACHINE) return "HKLM";
+    if (root == HKEY_USERS) return "HKUS";
+    return "";
+}
+
+std::string GetSpecialFolderPath(int folderId) {
+    LPITEMIDLIST list = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, folderId, &list)) || !list) return {};
+    wchar_t path[MAX_PATH] = {};
+    const bool found = SHGetPathFromIDListW(list, path) != FALSE;
+    CoTaskMemFree(list);
+    if (!found) return {};
+    std::string result = Narrow(path);
+    if (result.size() > 3 && result.ends_with('\\')) result.pop_back();
+    return result;
+}
+
+bool DisableFsRedirection(bool disable) {
+    const auto disableFn = Kernel32Function<Wow64DisableFn>("Wow64DisableWow64FsRedirection");
+    const auto enableFn = Kernel32Function<Wow64EnableFn>("Wow64EnableWow64FsRedirection");
+    if (!disableFn || !enableFn) return true;
+    if (disable) {
+        void* oldValue = nullptr;
+        disableFn(&oldValue);
+    } else {
+        enableFn(TRUE);
+    }
+    return true;
+}
+
+FsRedirectionOff::FsRedirectionOff() {
+    const auto disableFn = Kernel32Function<Wow64DisableFn>("Wow64DisableWow64FsRedirection");
+    active_ = disableFn && disableFn(&oldValue_);
+}
+
+FsRedirectionOff::~FsRedirectionOff() {
+    if (!active_) return;
+    if (const auto revertFn = Kernel32Function<Wow64RevertFn>("Wow64RevertWow64FsRedirection")) {
+        revertFn(oldValue_);
+    }
+}
+
+std::string ProgramPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length < path.size()) {
+            path.resize(length);
+            return Narrow(path);
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string DataFolderUnder(const std::string& appDataFolder, const std::string& programFolder,
+                            const std::string& title) {
+    if (appDataFolder.empty()) return programFolder;
+    const std::string makerFolder = appDataFolder + "\\" + kMakerName;
+    const std::string dataFolder = makerFolder + "\\" + title;
+    WideCreateDirectory(makerFolder);
+    WideCreateDirectory(dataFolder);
+    return WideDirectoryExists(dataFolder) ? dataFolder + "\\" : programFolder;
+}
+
+std::string GetDataFolder(const std::string& programPath, const std::string& title) {
+    return DataFolderUnder(GetSpecialFolderPath(kFolderAppData), FolderOf(programPath), title);
+}
+
+void RemoveMakerFolderIfEmpty() {
+    const std::string appData = GetSpecialFolderPath(kFolderAppData);
+    if (appData.empty()) return;
+    const std::string makerFolder = appData + "\\" + kMakerName;
+    std::vector<std::string> subfolders;
+    ListSubfolders(makerFolder, subfolders);
+    if (subfolders.empty()) RemoveDirectoryW(Widen(makerFolder).c_str());
+}
+
+// "." and ".." are skipped outright: taking them for files would change the
+// attributes of the folder itself and of its parent.
+bool DeleteFolderFiles(const std::string& folder, const std::string& extension) {
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW(Widen(folder + "\\*." + extension).c_str(), &data));
+    if (find) {
+        do {
+            const std::wstring name = data.cFileName;
+            if (name == L"." || name == L"..") continue;
+            const std::wstring path = Widen(folder) + L"\\" + name;
+            if (data.dwFileAttributes == FILE_ATTRIBUTE_DIRECTORY) {
+                DeleteFolderFiles(Narrow(path), extension);
+                continue;
+            }
+            if (data.dwFileAttributes != FILE_ATTRIBUTE_ARCHIVE) {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_ARCHIVE);
+            }
+            DeleteFileW(path.c_str());
+        } while (FindNextFileW(find.get(), &data));
+    }
+    find.reset();
+    RemoveDirectoryW(Widen(folder).c_str());
+    return true;
+}
+
+std::string VirtualStoreFolder(const std::string& localAppData, const std::string& programFolder) {
+    if (localAppData.empty() || programFolder.size() < 3) return {};
+    return localAppData + "\\VirtualStore\\" + programFolder.substr(3);
+}
+
+// The program folder ends in a backslash; the existence test is made on the
+// folder without it, since a folder path with one always tests false.
+std::string CleanVirtualStore(const std::string& programFolder) {
+    const std::string folder =
+        VirtualStoreFolder(GetSpecialFolderPath(kFolderLocalAppData), programFolder);
+    if (folder.empty()) return {};
+    const std::string bare = folder.ends_with('\\') ? folder.substr(0, folder.size() - 1) : folder;
+    if (!WideDirectoryExists(bare)) return {};
+    DeleteFolderFiles(bare, "SPK");
+    return folder;
+}
+
+void ListFilesWithExt(const std::string& folder, const std::string& extension,
+                      std::vector<std::string>& list) {
+    FsRedirectionOff redirectionOff;
+    WalkFolder(folder, true, 0, [&](const std::string& path, const WIN32_FIND_DATAW& data) {
+        if (IsFile(data) && SameTextAscii(ExtensionOf(path), extension)) list.push_back(path);
+    });
+}
+
+void ListSubfolders(const std::string& folder, std::vector<std::string>& list) {
+    FsRedirectionOff redirectionOff;
+    WalkFolder(folder, false, 0, [&](const std::string& path, const WIN32_FIND_DATAW& data) {
+        if (!IsFile(data)) list.push_back(path);
+    });
+}
+
+void FindFilesByName(const std::string& folder, const std::string& fileName,
+                     std::vector<std::string>& list) {
+    FsRedirectionOff redirectionOff;
+    WalkFolder(folder, true, 0, [&](const std::string& path, const WIN32_FIND_DATAW& data) {
+        if (IsFile(data) && SameTextAscii(Narrow(data.cFileName), fileName)) list.push_back(path);
+    });
+}
+
+bool ShellRun(const std::string& file, const std::string& parameters, const std::string& verb,
+              int showCommand) {
+    const std::wstring wideFile = Widen(file);
+    const std::wstring wideParameters = Widen(parameters);
+    const std::wstring wideVerb = Widen(verb);
+    SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_DOENVSUBST;
+    info.lpFile = wideFile.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : wideParameters.c_str();
+    info.lpVerb = verb.empty() ? nullptr : wideVerb.c_str();
+    info.nShow = showCommand;
+    return ShellExecuteExW(&info) != FALSE;
+}
+
+bool ShellOpen(HWND owner, const std::string& operation, const std::string& file,
+               const std::string& parameters, const std::string& folder, int showCommand) {
+    const std::wstring wideOperation = Widen(operation);
+    const HINSTANCE result = ShellExecuteW(
+        owner, operation.empty() ? nullptr : wideOperation.c_str(), Widen(file).c_str(),
+        Widen(parameters).c_str(), Widen(folder).c_str(), showCommand);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+}
+
+}  // namespace pellaro

@@ -1,0 +1,76 @@
+// System facts, well-known folders, the data folder and its clean-up, and
+// handing files and addresses to the shell.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace pellaro {
+
+// Shell folder identifiers the program uses.
+enum SpecialFolder {
+    kFolderStartupUser = 7,
+    kFolderStartupCommon = 24,
+    kFolderAppData = 26,
+    kFolderLocalAppData = 28,
+    kFolderProgramFilesX86 = 42,
+};
+
+std::string GetWindowsVersionText();
+// True when this 32-bit process runs under WOW64; raises Win32Error when
+// IsWow64Process exists but fails.
+bool IsWow64();
+bool IsOldWindows();
+bool IsAdministrator();
+// The administrator rule on a token's groups: the Administrators group is
+// present and not marked deny-only.
+bool GroupsGrantAdministrator(const TOKEN_GROUPS& groups);
+const char* RootKeyShortName(HKEY root);
+std::string GetSpecialFolderPath(int folderId);
+
+// Switches WOW64 file-system redirection off (true) or on (false) for the
+// calling thread; calls are not counted.
+bool DisableFsRedirection(bool disable);
+
+// Redirection off for one scope, restored to its previous state at the
+// end, so nested scopes cannot switch it on under an outer one.
+class FsRedirectionOff {
+public:
+    FsRedirectionOff();
+    ~FsRedirectionOff();
+    FsRedirectionOff(const FsRedirectionOff&) = delete;
+    FsRedirectionOff& operator=(const FsRedirectionOff&) = delete;
+
+private:
+    void* oldValue_ = nullptr;
+    bool active_ = false;
+};
+
+std::string ProgramPath();
+// A path's folder with a trailing backslash.
+std::string FolderOf(const std::string& path);
+
+std::string GetDataFolder(const std::string& programPath, const std::string& title);
+// The rule of GetDataFolder for a given application-data folder (empty when
+// unknown).
+std::string DataFolderUnder(const std::string& appDataFolder, const std::string& programFolder,
+                            const std::string& title);
+void RemoveMakerFolderIfEmpty();
+bool DeleteFolderFiles(const std::string& folder, const std::string& extension);
+std::string VirtualStoreFolder(const std::string& localAppData, const std::string& programFolder);
+std::string CleanVirtualStore(const std::string& programFolder);
+void ListFilesWithExt(const std::string& folder, const std::string& extension,
+                      std::vector<std::string>& list);
+void ListSubfolders(const std::string& folder, std::vector<std::string>& list);
+void FindFilesByName(const std::string& folder, const std::string& fileName,
+                     std::vector<std::string>& list);
+
+bool ShellRun(const std::string& file, const std::string& parameters = {},
+              const std::string& verb = {}, int showCommand = SW_SHOWNORMAL);
+bool ShellOpen(HWND owner, const std::string& operation, const std::string& file,
+               const std::string& parameters = {}, const std::string& folder = {},
+               int showCommand = SW_SHOWNORMAL);
+
+}  // namespace pellaro

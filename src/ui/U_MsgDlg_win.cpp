@@ -1,0 +1,19 @@
+#include "ui/U_MsgDlg_win.h"
+
+#include "ui/U_MsgDlg.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+int ShowMsg(HWND owner, const std::string& text, int buttons, int kind) {
+    const MessageBoxStyle style = MessageBoxStyleFor(buttons, kind);
+    return MessageBoxW(owner, Widen(text).c_str(), Widen(style.caption).c_str(), style.flags);
+}
+
+int AskQuestion(HWND owner, const std::string& text) {
+    return ShowMsg(owner, text, kButtonsYesNo, kMsgQuestion);
+}
+
+void ReportError(HWND owner, const std::string& text) { ShowMsg(owner, text, kButtonsOk, kMsgError); }
+
+}  // namespace pellaro

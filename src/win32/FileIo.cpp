@@ -1,0 +1,71 @@
+#include "win32/FileIo.h"
+
+#include "win32/Handles.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+namespace {
+
+bool WriteAll(HANDLE file, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+// The bytes go to a temporary file beside the target, reach the disk, and
+// only then replace the target.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    const std::wstring target = Widen(path);
+    const std::wstring temporary = target + L".tmp";
+    {
+        FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) return false;
+        if (!WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+            file.reset();
+            DeleteFileW(temporary.c_str());
+            return false;
+        }
+    }
+    if (!MoveFileExW(temporary.c_str(), target.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        DeleteFileW(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ReadFileBytes(const std::string& path, std::string& bytes) {
+    FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    std::string content;
+    char buffer[65536];
+    DWORD got = 0;
+    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        content.append(buffer, got);
+    }
+    bytes = std::move(content);
+    return true;
+}
+
+bool WriteTextFile(const std::string& path, std::string_view utf8) {
+    return WriteFileAtomically(path, EncodeTextFile(utf8));
+}
+
+bool ReadTextFile(const std::string& path, std::string& utf8) {
+    std::string bytes;
+    if (!ReadFileBytes(path, bytes)) return false;
+    utf8 = DecodeTextFile(bytes);
+    return true;
+}
+
+}  // namespace pellaro

@@ -1,0 +1,66 @@
+// One small owning wrapper per Windows handle kind: non-copyable, movable.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace pellaro {
+
+// Traits give the handle type, its empty value and how to close it.
+template <typename Traits>
+class UniqueHandle {
+    using T = typename Traits::Type;
+
+public:
+    UniqueHandle() = default;
+    explicit UniqueHandle(T value) : value_(value) {}
+    ~UniqueHandle() { reset(); }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    UniqueHandle(UniqueHandle&& other) noexcept : value_(other.release()) {}
+    UniqueHandle& operator=(UniqueHandle&& other) noexcept {
+        if (this != &other) {
+            reset();
+            value_ = other.release();
+        }
+        return *this;
+    }
+
+    T get() const { return value_; }
+    explicit operator bool() const { return value_ != Traits::Empty(); }
+    T release() { return std::exchange(value_, Traits::Empty()); }
+    void reset(T value = Traits::Empty()) {
+        if (value_ != Traits::Empty()) Traits::Close(value_);
+        value_ = value;
+    }
+
+private:
+    T value_ = Traits::Empty();
+};
+
+#define PELLARO_HANDLE_TRAITS(Name, HandleType, EmptyValue, CloseCall) \
+    struct Name {                                                         \
+        using Type = HandleType;                                          \
+        static Type Empty() { return EmptyValue; }                        \
+        static void Close(Type h) { CloseCall(h); }                       \
+    }
+
+PELLARO_HANDLE_TRAITS(KernelTraits, HANDLE, nullptr, CloseHandle);
+PELLARO_HANDLE_TRAITS(FindTraits, HANDLE, INVALID_HANDLE_VALUE, FindClose);
+PELLARO_HANDLE_TRAITS(FileTraits, HANDLE, INVALID_HANDLE_VALUE, CloseHandle);
+PELLARO_HANDLE_TRAITS(RegKeyTraits, HKEY, nullptr, RegCloseKey);
+PELLARO_HANDLE_TRAITS(ModuleTraits, HMODULE, nullptr, FreeLibrary);
+PELLARO_HANDLE_TRAITS(GdiTraits, HGDIOBJ, nullptr, DeleteObject);
+PELLARO_HANDLE_TRAITS(IconTraits, HICON, nullptr, DestroyIcon);
+#undef PELLARO_HANDLE_TRAITS
+
+using KernelHandle = UniqueHandle<KernelTraits>;  // empty is null
+using FindHandle = UniqueHandle<FindTraits>;      // empty is INVALID_HANDLE_VALUE
+using FileHandle = UniqueHandle<FileTraits>;      // empty is INVALID_HANDLE_VALUE
+using RegKey = UniqueHandle<RegKeyTraits>;
+using ModuleHandle = UniqueHandle<ModuleTraits>;
+using GdiObject = UniqueHandle<GdiTraits>;
+using IconHandle = UniqueHandle<IconTraits>;
+
+}  // namespace pellaro

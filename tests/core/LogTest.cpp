@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "app/U_Log.h"
+
+using namespace pellaro;
+
+namespace {
+
+// A clock that ticks one second per reading, and files kept in memory.
+class FakeLogEnvironment : public LogEnvironment {
+public:
+    LocalTime Now() const override {
+        LocalTime t = start;
+        t.second += ticks++;
+        return t;
+    }
+    std::string TimeSeparator() const override { return separator; }
+    bool WriteTextFile(const std::string& path, const std::string& text) override {
+        ++writes;
+        if (failWrites) return false;
+        files[path] = text;
+        return true;
+    }
+    void OpenWithShell(const std::string& path) override { opened.push_back(path); }
+
+    LocalTime start{2026, 3, 7, 9, 5, 0};
+    std::string separator = ":";
+    mutable int ticks = 0;
+    bool failWrites = false;
+    int writes = 0;
+    std::map<std::string, std::string> files;
+    std::vector<std::string> opened;
+};
+
+}  // namespace
+
+TEST(LogLine, FormatUsesTwoDigitFieldsAndTheUserSeparator) {
+    const LocalTime t{2031, 12, 24, 7, 8, 9};
+    EXPECT_EQ(FormatLogLine(1, t, ":", "Starting"), "Info\t[31-12-24 07:08:09]\tStarting");
+    EXPECT_EQ(FormatLogLine(0, t, ".", "x"), "Verbose\t[31-12-24 07.08.09]\tx");
+    EXPECT_EQ(FormatLogLine(2, t, ":", "a\tb\r\nc"), "Error\t[31-12-24 07:08:09]\ta\tb\r\nc");
+}
+
+TEST(Log, NewestLineFirstAndLevelsAboveTwoAreErrors) {
+    FakeLogEnvironment env;
+    TKLog log("C:\\data\\Pellaro.log", false, 10000, env);
+    log.Add("first", 1);
+    log.Add("second", 5);
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_EQ(log.Lines()[0], "Error\t[26-03-07 09:05:01]\tsecond");
+    EXPECT_EQ(log.Lines()[1], "Info\t[26-03-07 09:05:00]\tfirst");
+    EXPECT_EQ(env.writes, 0) << "without debug, recording touches no file";
+}
+
+TEST(Log, VerboseIsDroppedWithoutDebugAndSavedAtOnceWithIt) {
+    FakeLogEnvironment env;
+    TKLog quiet("q.log", false, 10, env);
+    quiet.Add("detail", 0);
+    EXPECT_TRUE(quiet.Lines().empty());
+
+    TKLog debug("d.log", true, 10, env);
+    debug.Add("detail", 0);
+    ASSERT_EQ(debug.Lines().size(), 1u);
+    EXPECT_EQ(env.files["d.log"], "Verbose\t[26-03-07 09:05:00]\tdetail\r\n");
+}
+
+TEST(Log, KeepsAtMostMaxLinesDroppingTheOldest) {
+    FakeLogEnvironment env;
+    TKLog log("x.log", false, 10000, env);
+    for (int i = 0; i < 10001; ++i) log.Add("line " + std::to_string(i), 1);
+    ASSERT_EQ(log.Lines().size(), 10000u);
+    EXPECT_TRUE(log.Lines().front().ends_with("\tline 10000"));
+    EXPECT_TRUE(log.Lines().back().ends_with("\tline 1"));
+}
+
+TEST(Log, SaveWritesEveryLineWithCrLfAndDestructionSaves) {
+    FakeLogEnvironment env;
+    {
+        TKLog log("C:\\x.log", false, 100, env);
+        log.Add("Starting", 1);
+        log.Add("Windows : 6.1 (Seven)", 1);
+    }
+    EXPECT_EQ(env.files["C:\\x.log"],
+              "Info\t[26-03-07 09:05:01]\tWindows : 6.1 (Seven)\r\n"
+              "Info\t[26-03-07 09:05:00]\tStarting\r\n");
+}
+
+TEST(Log, FailedSaveKeepsLinesAndOpenStillAsksTheShell) {
+    FakeLogEnvironment env;
+    env.failWrites = true;
+    TKLog log("C:\\missing\\x.log", false, 100, env);
+    log.Add("kept", 1);
+    log.Open();
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(env.opened, std::vector<std::string>{"C:\\missing\\x.log"});
+    env.failWrites = false;
+    log.Save();
+    EXPECT_EQ(env.files.count("C:\\missing\\x.log"), 1u) << "the next save tries again";
+}
+
+TEST(Log, AddWithoutALogDoesNothing) {
+    LogAdd(nullptr, "nobody listens", 2);  // must not crash
+    FakeLogEnvironment env;
+    TKLog log("x.log", false, 10, env);
+    LogAdd(&log, "through the helper", 1);
+    EXPECT_EQ(log.Lines().size(), 1u);
+}
