@@ -1,0 +1,45 @@
+// Resource and command identifiers, shared by Pellaro.rc and the C++ code.
+#pragma once
+
+#define IDI_APP 1
+#define IDI_HEADER 2
+#define IDI_LIST_STARTUP 101
+#define IDI_LIST_REGISTRY 102
+#define IDI_BTN_WHITE 111
+#define IDI_BTN_BLACK 112
+#define IDI_BTN_REMOVE 113
+#define IDI_BTN_RUN 114
+#define IDB_ABOUT_BANNER 130
+
+#define IDR_MAINMENU 200
+#define IDR_ACCELERATORS 201
+#define IDR_TRAYMENU 202
+#define IDR_LISTMENU 203
+
+// Commands: menu items, accelerators, buttons and the context menu share them.
+#define IDM_QUIT 1001
+#define IDM_WHITELIST 1002
+#define IDM_BLACKLIST 1003
+#define IDM_REFRESH 1004
+#define IDM_EXPORT 1005
+#define IDM_EXPORT_TEXT 1006
+#define IDM_EXPORT_CSV 1007
+#define IDM_SETTINGS 1008
+#define IDM_OPENLOG 1009
+#define IDM_CHECKUPDATE 1010
+#define IDM_BUGREPORT 1011
+#define IDM_CHANGELOG 1012
+#define IDM_ABOUT 1013
+#define IDM_SHOW 1014
+#define IDM_SEARCH 1015
+
+#define IDC_WHITE_BTN 2001
+#define IDC_BLACK_BTN 2002
+#define IDC_REMOVE_BTN 2003
+#define IDC_RUN_BTN 2004
+#define IDC_LST 2010
+#define IDC_STATUS 2011
+#define IDC_ACTIONS_GRP 2012
+#define IDC_TOP_TITLE 2013
+#define IDC_TOP_LINE 2014
+#define IDC_TOP_PICTURE 2015

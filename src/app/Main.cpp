@@ -1,0 +1,55 @@
+// Program entry: one instance per program file, the main window, the
+// message loop.
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "app/SingleInstance_win.h"
+#include "app/U_MainDlg.h"
+#include "app/U_ZaltUtils_win.h"
+#include "win32/WideText.h"
+
+namespace {
+
+std::vector<std::string> CommandLineArguments() {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> result;
+    for (int i = 1; arguments && i < count; ++i) result.push_back(pellaro::Narrow(arguments[i]));
+    LocalFree(arguments);
+    return result;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    using namespace pellaro;
+    const std::string programPath = ProgramPath();
+
+    // A second start only brings the first one up: it touches nothing else.
+    InstanceGuard instanceGuard(programPath);
+    if (!instanceGuard.IsFirst()) {
+        instanceGuard.HandOver(GetCommandLineW());
+        return 0;
+    }
+
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES |
+                                                          ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    TMainDlg mainDlg({programPath, CommandLineArguments(), instanceGuard.WindowClassName()});
+    if (!mainDlg.Create(instance)) return 1;
+
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (mainDlg.PreTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return static_cast<int>(message.wParam);
+}

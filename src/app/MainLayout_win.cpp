@@ -1,0 +1,166 @@
+#include "app/MainLayout_win.h"
+
+#include "resource.h"
+#include "win32/Images.h"
+
+namespace pellaro {
+
+namespace {
+
+// Design sizes in pixels at 96 dpi, from a client area of 588 x 491.
+constexpr int kHeaderHeight = 66;
+constexpr int kListTop = 72;
+constexpr int kListMargin = 4;
+constexpr int kListBottomGap = 90;  // from the list's bottom to the client's bottom
+constexpr int kGroupBottomGap = 86;  // from the group's top to the client's bottom
+constexpr int kGroupWidth = 529;
+constexpr int kGroupHeight = 64;
+constexpr int kButtonTop = 18;
+constexpr int kButtonWidth = 121;
+constexpr int kButtonHeight = 39;
+constexpr int kButtonLefts[MainLayout::kButtonCount] = {8, 138, 269, 400};
+constexpr int kStatusPanelWidth = 50;
+constexpr int kPictureSize = 48;
+
+struct ButtonSpec {
+    int id;
+    const wchar_t* caption;
+    int iconId;
+};
+constexpr ButtonSpec kButtons[MainLayout::kButtonCount] = {
+    {IDC_WHITE_BTN, L"Add to Whitelist", IDI_BTN_WHITE},
+    {IDC_BLACK_BTN, L"Add to Blacklist", IDI_BTN_BLACK},
+    {IDC_REMOVE_BTN, L"Remove", IDI_BTN_REMOVE},
+    {IDC_RUN_BTN, L"Run now", IDI_BTN_RUN},
+};
+
+HWND Child(HWND parent, HINSTANCE instance, const wchar_t* className, const wchar_t* text,
+           DWORD style, int id, DWORD exStyle = 0) {
+    return CreateWindowExW(exStyle, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0,
+                           parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance,
+                           nullptr);
+}
+
+}  // namespace
+
+MainLayout::~MainLayout() {
+    if (font_) DeleteObject(font_);
+    if (titleFont_) DeleteObject(titleFont_);
+    if (listImages_) ImageList_Destroy(listImages_);
+    for (HIMAGELIST images : buttonImages_) {
+        if (images) ImageList_Destroy(images);
+    }
+    if (headerIcon_) DestroyIcon(headerIcon_);
+}
+
+void MainLayout::Create(HWND parent, HINSTANCE instance) {
+    parent_ = parent;
+    HDC screen = GetDC(nullptr);
+    dpi_ = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+
+    NONCLIENTMETRICSW metrics = {};
+    metrics.cbSize = sizeof metrics;
+    SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
+    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    LOGFONTW titleLog = metrics.lfMessageFont;
+    titleLog.lfWeight = FW_BOLD;
+    titleLog.lfHeight = -MulDiv(14, dpi_, 72);
+    titleFont_ = CreateFontIndirectW(&titleLog);
+
+    title_ = Child(parent, instance, L"STATIC", L"Pellaro", SS_LEFT | SS_NOPREFIX, IDC_TOP_TITLE);
+    line_ = Child(parent, instance, L"STATIC",
+                  L"Keep your computer safer by protecting your startup sequence from malware "
+                  L"and unwanted software",
+                  SS_LEFT | SS_NOPREFIX, IDC_TOP_LINE);
+    picture_ = Child(parent, instance, L"STATIC", nullptr, SS_ICON | SS_REALSIZEIMAGE,
+                     IDC_TOP_PICTURE);
+    headerIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HEADER), IMAGE_ICON,
+                                                Scale(kPictureSize), Scale(kPictureSize), 0));
+    SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(headerIcon_), 0);
+
+    list_ = Child(parent, instance, WC_LISTVIEWW, nullptr,
+                  WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, IDC_LST,
+                  WS_EX_CLIENTEDGE);
+    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
+                                                 LVS_EX_DOUBLEBUFFER);
+    const wchar_t* columns[] = {L"Location", L"Name", L"Command"};
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<wchar_t*>(columns[i]);
+        column.cx = Scale(120);
+        column.iSubItem = i;
+        ListView_InsertColumn(list_, i, &column);
+    }
+    listImages_ = LoadIconList(instance, Scale(16), {IDI_LIST_STARTUP, IDI_LIST_REGISTRY});
+    ListView_SetImageList(list_, listImages_, LVSIL_SMALL);
+
+    // Transparent, so the window paints the group's inside and its buttons
+    // show through.
+    group_ = Child(parent, instance, L"BUTTON", L"Actions", BS_GROUPBOX, IDC_ACTIONS_GRP,
+                   WS_EX_TRANSPARENT);
+    for (int i = 0; i < kButtonCount; ++i) {
+        buttons_[i] = Child(parent, instance, L"BUTTON", kButtons[i].caption,
+                            WS_TABSTOP | BS_PUSHBUTTON, kButtons[i].id);
+        buttonImages_[i] = LoadIconList(instance, Scale(24), {kButtons[i].iconId});
+        SetButtonImage(buttons_[i], buttonImages_[i]);
+    }
+
+    status_ = Child(parent, instance, STATUSCLASSNAMEW, nullptr, SBARS_SIZEGRIP, IDC_STATUS);
+    int parts[] = {Scale(kStatusPanelWidth)};
+    SendMessageW(status_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+
+    for (HWND control : {title_, line_, list_, group_, buttons_[0], buttons_[1], buttons_[2],
+                         buttons_[3], status_}) {
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    }
+    SendMessageW(title_, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), FALSE);
+}
+
+void MainLayout::Arrange() {
+    RECT client;
+    GetClientRect(parent_, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    const int picture = Scale(kPictureSize);
+    const int textWidth = width - Scale(12) - picture - Scale(24);
+
+    HDWP positions = BeginDeferWindowPos(12);
+    const auto place = [&](HWND control, int x, int y, int w, int h) {
+        positions = DeferWindowPos(positions, control, nullptr, x, y, w > 0 ? w : 0,
+                                   h > 0 ? h : 0, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    place(title_, Scale(12), Scale(8), textWidth, Scale(24));
+    place(line_, Scale(12), Scale(34), textWidth, Scale(30));
+    place(picture_, width - picture - Scale(12), Scale(9), picture, picture);
+    place(list_, Scale(kListMargin), Scale(kListTop), width - 2 * Scale(kListMargin),
+          height - Scale(kListTop) - Scale(kListBottomGap));
+    const int groupLeft = Scale(kListMargin);
+    const int groupTop = height - Scale(kGroupBottomGap);
+    place(group_, groupLeft, groupTop, Scale(kGroupWidth), Scale(kGroupHeight));
+    for (int i = 0; i < kButtonCount; ++i) {
+        place(buttons_[i], groupLeft + Scale(kButtonLefts[i]), groupTop + Scale(kButtonTop),
+              Scale(kButtonWidth), Scale(kButtonHeight));
+    }
+    EndDeferWindowPos(positions);
+    SendMessageW(status_, WM_SIZE, 0, 0);
+    AutoSizeColumns();
+}
+
+void MainLayout::PaintHeader(HDC dc) const {
+    RECT client;
+    GetClientRect(parent_, &client);
+    RECT header = {0, 0, client.right, Scale(kHeaderHeight)};
+    FillRect(dc, &header, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    RECT edge = {0, header.bottom, client.right, header.bottom + 2};
+    DrawEdge(dc, &edge, EDGE_ETCHED, BF_TOP);
+}
+
+void MainLayout::AutoSizeColumns() const {
+    for (int column = 0; column < 3; ++column) {
+        ListView_SetColumnWidth(list_, column, LVSCW_AUTOSIZE_USEHEADER);
+    }
+}
+
+}  // namespace pellaro

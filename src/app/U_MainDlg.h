@@ -1,0 +1,82 @@
+// The main window: owns the log, the snapshot, the lists, the scan timer,
+// and runs start-up, tray behaviour and the clean-up at closing.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/LogEnvironment_win.h"
+#include "app/MainLayout_win.h"
+#include "app/Tray_win.h"
+#include "app/U_Log.h"
+
+namespace pellaro {
+
+struct MainDlgOptions {
+    std::string programPath;
+    std::vector<std::string> arguments;  // the command line without the program
+    std::wstring windowClass;            // unique per program file (one-instance rule)
+};
+
+class TMainDlg {
+public:
+    explicit TMainDlg(MainDlgOptions options);
+    ~TMainDlg();
+    TMainDlg(const TMainDlg&) = delete;
+    TMainDlg& operator=(const TMainDlg&) = delete;
+
+    // Creates the window and shows it; start-up follows on first activation.
+    bool Create(HINSTANCE instance);
+    HWND Handle() const { return window_; }
+    // Accelerators and dialog keys of the main window; true when handled.
+    bool PreTranslate(MSG& message);
+
+    // Read by tests and by the parts that receive the main window's objects.
+    TKLog* Log() const { return log_.get(); }
+    bool StartedUp() const { return startedUp_; }
+    bool InTray() const { return inTray_; }
+    const std::string& DataFolder() const { return dataFolder_; }
+    const TrayIcon& Tray() const { return tray_; }
+    const MainLayout& Layout() const { return layout_; }
+
+    // The start-up of the first activation; runs once per process.
+    void AppEvtActivate();
+    void HideApplication();
+    void ShowApplication();
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnCommand(int id);
+    void OnTrayEvent(UINT event);
+    void OnSize(WPARAM kind);
+    void ShowPopup(int menuId, int defaultItem, POINT at);
+    void WriteStartupHeader(const std::string& caption);
+    void SuTmrTimer();
+    void FormClose();
+    void FormDestroy();
+    std::string FirstArgument() const;
+
+    MainDlgOptions options_;
+    HINSTANCE instance_ = nullptr;
+    HWND window_ = nullptr;
+    HACCEL accelerators_ = nullptr;
+    HMENU menuResources_[2] = {};  // tray and list menus
+    UINT taskbarCreated_ = 0;
+    MainLayout layout_;
+    TrayIcon tray_;
+    WinLogEnvironment logEnvironment_;
+
+    std::unique_ptr<TKLog> log_;
+    std::unique_ptr<std::vector<std::string>> snapshot_;
+    std::string dataFolder_;
+    bool startedUp_ = false;
+    bool inTray_ = false;
+    bool firstScan_ = false;
+    bool scanTimerEnabled_ = false;
+};
+
+}  // namespace pellaro

@@ -1,0 +1,25 @@
+#include "win32/Images.h"
+
+namespace pellaro {
+
+HIMAGELIST LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> iconIds) {
+    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK,
+                                       static_cast<int>(iconIds.size()), 0);
+    for (const int id : iconIds) {
+        HICON icon = static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        ImageList_ReplaceIcon(list, -1, icon);
+        DestroyIcon(icon);
+    }
+    return list;
+}
+
+void SetButtonImage(HWND button, HIMAGELIST images) {
+    BUTTON_IMAGELIST info = {};
+    info.himl = images;
+    info.margin = {6, 0, 0, 0};
+    info.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+}  // namespace pellaro
