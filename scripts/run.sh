@@ -13,4 +13,5 @@ if [ -n "${DISPLAY:-}" ]; then
   exec "$session" "$prefix" wine "$exe" "$@"
 fi
 echo "run.sh: no display; Pellaro runs on a virtual screen until it is closed" >&2
+export PELLARO_UNMANAGED_WINDOWS=1
 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$session" "$prefix" wine "$exe" "$@"

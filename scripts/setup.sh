@@ -6,7 +6,8 @@ set -eu
 need=""
 command -v i686-w64-mingw32-g++-posix >/dev/null 2>&1 || need=1
 command -v wine >/dev/null 2>&1 || need=1
-[ -x /usr/lib/wine/wine ] || [ -x /usr/lib/wine/wine32 ] || need=1
+[ -x /usr/lib/wine/wine ] || need=1    # wine32: Wine's 32-bit side
+[ -x /usr/lib/wine/wine64 ] || need=1  # wine64: a 64-bit prefix, WOW64 as on Windows
 command -v xvfb-run >/dev/null 2>&1 || need=1
 command -v xauth >/dev/null 2>&1 || need=1
 command -v cmake >/dev/null 2>&1 || need=1

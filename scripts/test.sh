@@ -9,6 +9,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 ctest --test-dir "$root/build/native" --output-on-failure --no-tests=error
 
 "$root/scripts/build.sh" win
-xvfb-run -a -s "-screen 0 1280x1024x24" \
+PELLARO_UNMANAGED_WINDOWS=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$root/scripts/wine-session.sh" "$root/build/win/wineprefix" \
   ctest --test-dir "$root/build/win" --output-on-failure --no-tests=error --timeout 600

@@ -16,9 +16,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wine wineboot </dev/null >/dev/null 2>&1
-  # Without a window manager, hiding or closing a window waits for one;
-  # unmanaged windows make that instant.
-  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  if [ -n "${PELLARO_UNMANAGED_WINDOWS:-}" ]; then
+    # Without a window manager (bare Xvfb), hiding or closing a window waits
+    # for one; unmanaged windows make that instant.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+  fi
   wineserver -w
 fi
 wineserver -p

@@ -20,9 +20,15 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 // The bytes go to a temporary file beside the target, reach the disk, and
-// only then replace the target.
+// only then replace the target. A read-only target is refused, as Windows
+// refuses to replace it (Wine would).
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const std::wstring target = Widen(path);
+    const DWORD attributes = GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     const std::wstring temporary = target + L".tmp";
     {
         FileHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

@@ -1,0 +1,167 @@
+#include "Driver.h"
+
+#include <commctrl.h>
+
+#include "win32/WideText.h"
+
+namespace pellaro::driver {
+
+namespace {
+
+std::wstring QuoteArgument(const std::string& argument) {
+    return L"\"" + Widen(argument) + L"\"";
+}
+
+struct WindowSearch {
+    std::wstring prefix;
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchTopWindow(HWND window, LPARAM context) {
+    auto* search = reinterpret_cast<WindowSearch*>(context);
+    if (search->processId) {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != search->processId) return TRUE;
+    }
+    wchar_t caption[512] = {};
+    GetWindowTextW(window, caption, 512);
+    if (std::wstring_view(caption).starts_with(search->prefix)) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A buffer inside another process, for messages that return text.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, size_t size) : size_(size) {
+        DWORD processId = 0;
+        GetWindowThreadProcessId(window, &processId);
+        process_.reset(OpenProcess(
+            PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+        if (process_) {
+            address_ = VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE,
+                                      PAGE_READWRITE);
+        }
+    }
+    ~RemoteBuffer() {
+        if (address_) VirtualFreeEx(process_.get(), address_, 0, MEM_RELEASE);
+    }
+    void* Address() const { return address_; }
+    bool Write(const void* data, size_t size, size_t offset = 0) const {
+        return address_ && WriteProcessMemory(process_.get(), static_cast<char*>(address_) + offset,
+                                              data, size, nullptr);
+    }
+    bool Read(void* data, size_t size, size_t offset = 0) const {
+        return address_ && ReadProcessMemory(process_.get(),
+                                             static_cast<char*>(address_) + offset, data, size,
+                                             nullptr);
+    }
+
+private:
+    KernelHandle process_;
+    void* address_ = nullptr;
+    size_t size_;
+};
+
+}  // namespace
+
+Process Launch(const std::string& exePath, const std::vector<std::string>& arguments) {
+    std::wstring commandLine = QuoteArgument(exePath);
+    for (const std::string& argument : arguments) commandLine += L" " + QuoteArgument(argument);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info = {};
+    Process process;
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &info)) {
+        CloseHandle(info.hThread);
+        process.handle.reset(info.hProcess);
+        process.id = info.dwProcessId;
+    }
+    return process;
+}
+
+DWORD WaitForExit(const Process& process, DWORD timeoutMs) {
+    if (!process.handle) return STILL_ACTIVE;
+    if (WaitForSingleObject(process.handle.get(), timeoutMs) != WAIT_OBJECT_0) return STILL_ACTIVE;
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(process.handle.get(), &code);
+    return code;
+}
+
+HWND FindTopWindow(const std::string& captionPrefix, DWORD processId) {
+    WindowSearch search{Widen(captionPrefix), processId, nullptr};
+    EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+HWND WaitForTopWindow(const std::string& captionPrefix, DWORD timeoutMs, DWORD processId) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindTopWindow(captionPrefix, processId)) != nullptr; },
+              timeoutMs);
+    return found;
+}
+
+std::string WindowText(HWND window) {
+    const LRESULT length = SendMessageW(window, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    SendMessageW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return Narrow(text);
+}
+
+HWND FindChildByText(HWND parent, const std::string& className, const std::string& text) {
+    return FindWindowExW(parent, nullptr, Widen(className).c_str(), Widen(text).c_str());
+}
+
+HWND FindChildByClass(HWND parent, const std::string& className) {
+    return FindWindowExW(parent, nullptr, Widen(className).c_str(), nullptr);
+}
+
+bool ClickButton(HWND parent, const std::string& caption) {
+    HWND button = FindChildByText(parent, "Button", caption);
+    if (!button) return false;
+    PostMessageW(button, BM_CLICK, 0, 0);
+    return true;
+}
+
+void InvokeCommand(HWND window, int commandId) {
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(commandId, 0), 0);
+}
+
+int ListViewRowCount(HWND listView) {
+    return static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
+}
+
+std::string ListViewCellText(HWND listView, int row, int column) {
+    constexpr int kChars = 2048;
+    RemoteBuffer remote(listView, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+    if (!remote.Address()) return {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.cchTextMax = kChars;
+    item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote.Address()) + sizeof item);
+    remote.Write(&item, sizeof item);
+    SendMessageW(listView, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(remote.Address()));
+    std::wstring text(kChars, L'\0');
+    remote.Read(text.data(), kChars * sizeof(wchar_t), sizeof item);
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return Narrow(text);
+}
+
+std::string StatusBarText(HWND statusBar, int part) {
+    constexpr int kChars = 512;
+    RemoteBuffer remote(statusBar, kChars * sizeof(wchar_t));
+    if (!remote.Address()) return {};
+    SendMessageW(statusBar, SB_GETTEXTW, part, reinterpret_cast<LPARAM>(remote.Address()));
+    std::wstring text(kChars, L'\0');
+    remote.Read(text.data(), kChars * sizeof(wchar_t));
+    text.resize(wcsnlen(text.c_str(), text.size()));
+    return Narrow(text);
+}
+
+}  // namespace pellaro::driver

@@ -1,0 +1,51 @@
+// Drives a running Win32 program from outside: finds its windows by
+// caption, clicks buttons and menu items, reads texts, list rows and the
+// status bar. Used by the end-to-end tests and the pellaro_drive tool.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "win32/Handles.h"
+
+namespace pellaro::driver {
+
+struct Process {
+    KernelHandle handle;
+    DWORD id = 0;
+};
+
+// Starts a program with a command line of quoted arguments.
+Process Launch(const std::string& exePath, const std::vector<std::string>& arguments);
+// The exit code, or STILL_ACTIVE when the process did not end in time.
+DWORD WaitForExit(const Process& process, DWORD timeoutMs);
+
+// The first visible or hidden top-level window whose caption begins with
+// the prefix (of the given process when processId is not 0).
+HWND FindTopWindow(const std::string& captionPrefix, DWORD processId = 0);
+HWND WaitForTopWindow(const std::string& captionPrefix, DWORD timeoutMs, DWORD processId = 0);
+// Waits until the condition holds; false when the time ran out.
+template <typename Condition>
+bool WaitUntil(Condition condition, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    while (!condition()) {
+        if (GetTickCount64() > end) return false;
+        Sleep(20);
+    }
+    return true;
+}
+
+std::string WindowText(HWND window);
+HWND FindChildByText(HWND parent, const std::string& className, const std::string& text);
+HWND FindChildByClass(HWND parent, const std::string& className);
+bool ClickButton(HWND parent, const std::string& caption);
+void InvokeCommand(HWND window, int commandId);
+
+// Texts held by another process's controls.
+int ListViewRowCount(HWND listView);
+std::string ListViewCellText(HWND listView, int row, int column);
+std::string StatusBarText(HWND statusBar, int part);
+
+}  // namespace pellaro::driver

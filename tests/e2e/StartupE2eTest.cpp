@@ -1,0 +1,113 @@
+// The real Pellaro.exe under Wine: start-up header, the one-instance rule,
+// the tray, closing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "Driver.h"
+#include "actions/FileUtils_win.h"
+#include "app/U_ZaltUtils.h"
+#include "app/U_ZaltUtils_win.h"
+#include "resource.h"
+#include "win32/FileIo.h"
+#include "win32/WideText.h"
+
+using namespace pellaro;
+using namespace pellaro::driver;
+
+namespace {
+
+std::string PellaroExe() {
+    std::string path = "Z:" PELLARO_EXE_UNIX;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+std::string LogPath() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\Pellaro.log"; }
+
+// The log file's lines in file order (newest first), without the level and
+// time columns.
+std::vector<std::string> LogMessages() {
+    std::string text;
+    if (!ReadTextFile(LogPath(), text)) return {};
+    std::vector<std::string> messages;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        messages.push_back(GetField(line, 0, "\t") + " " + GetField(line, 2, "\t"));
+    }
+    return messages;
+}
+
+class StartupE2e : public ::testing::Test {
+protected:
+    void SetUp() override { DeleteFileW(Widen(LogPath()).c_str()); }
+
+    // Starts Pellaro and waits until its start-up has set the caption.
+    HWND Start(const std::vector<std::string>& arguments) {
+        first_ = Launch(PellaroExe(), arguments);
+        EXPECT_TRUE(first_.handle) << "Pellaro.exe did not start";
+        return WaitForTopWindow("Pellaro v", 30000, first_.id);
+    }
+
+    void Close(HWND window) {
+        PostMessageW(window, WM_CLOSE, 0, 0);
+        EXPECT_EQ(WaitForExit(first_, 20000), 0u) << "closing the window ends the process";
+    }
+
+    Process first_;
+};
+
+}  // namespace
+
+TEST_F(StartupE2e, HeaderIsLoggedInOrderNewestFirst) {
+    HWND window = Start({"/Minimized", "second"});
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsWindowVisible(window)) << "only \"/minimized\" exactly starts in the tray";
+    const std::string caption = WindowText(window);
+    Close(window);
+
+    const std::vector<std::string> messages = LogMessages();
+    ASSERT_GE(messages.size(), 9u);
+    // The file holds the newest line first: the header reads bottom up.
+    const std::vector<std::string> header(messages.rbegin(), messages.rbegin() + 9);
+    EXPECT_EQ(header[0], "Info Starting");
+    EXPECT_EQ(header[1], "Info " + PellaroExe());
+    EXPECT_EQ(header[2], "Info " + caption);
+    EXPECT_EQ(caption, "Pellaro v1.0.0.1");
+    EXPECT_TRUE(StartsStr(header[3], "Info Windows : ")) << header[3];
+    EXPECT_NE(header[3], "Info Windows : Unknown");
+    EXPECT_EQ(header[4], "Info 64Bits : Yes");
+    EXPECT_EQ(header[5], "Info Administrator : Yes");
+    EXPECT_EQ(header[6], "Info Portable : Yes");
+    EXPECT_TRUE(StartsStr(header[7], "Info OpenSSL : ")) << header[7];
+    EXPECT_EQ(header[8], "Info /Minimized") << "the first argument only";
+    for (const std::string& message : messages) EXPECT_EQ(message.find("second"), std::string::npos);
+}
+
+TEST_F(StartupE2e, SecondStartBringsTheFirstBackFromTheTrayAndExitsZero) {
+    HWND window = Start({"/minimized"});
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 10000))
+        << "\"/minimized\" hides the window to the tray";
+
+    Process second = Launch(PellaroExe(), {"/minimized"});
+    EXPECT_EQ(WaitForExit(second, 20000), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000))
+        << "the first instance shows its window";
+    EXPECT_FALSE(WideFileExists(LogPath()))
+        << "the second start wrote no log; the first writes its own only at exit";
+    Close(window);
+    EXPECT_TRUE(WideFileExists(LogPath()));
+}
+
+TEST_F(StartupE2e, MinimiseHidesToTrayAndShowBringsItBack) {
+    HWND window = Start({});
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 10000));
+    InvokeCommand(window, IDM_SHOW);  // tray menu "Show"
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) && !IsIconic(window); }, 10000));
+    Close(window);
+}

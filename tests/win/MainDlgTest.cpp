@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include <commctrl.h>
+#include "actions/FileUtils_win.h"
+#include "app/SingleInstance_win.h"
+#include "app/U_MainDlg.h"
+#include "resource.h"
+
+using namespace pellaro;
+
+namespace {
+
+std::string MenuText(HMENU menu, UINT item, UINT flag) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, item, text, 128, flag);
+    return Narrow(text);
+}
+
+std::string Text(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return Narrow(text);
+}
+
+RECT ChildRect(HWND parent, HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+void DrainMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;  // the closed window's own
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+class MainDlgTest : public ::testing::Test {
+protected:
+    void Open(std::vector<std::string> arguments) {
+        dlg_ = std::make_unique<TMainDlg>(
+            MainDlgOptions{test::PellaroExe(), std::move(arguments), L"PellaroTest.Main"});
+        ASSERT_TRUE(dlg_->Create(GetModuleHandleW(nullptr)));
+    }
+    void TearDown() override {
+        if (dlg_ && dlg_->Handle()) SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
+        DrainMessages();
+    }
+    std::unique_ptr<TMainDlg> dlg_;
+};
+
+}  // namespace
+
+TEST_F(MainDlgTest, MenuBarHoldsEveryItemWithItsShortcut) {
+    Open({});
+    HMENU bar = GetMenu(dlg_->Handle());
+    ASSERT_EQ(GetMenuItemCount(bar), 5);
+    const char* tops[] = {"&File", "&Lists", "&Action", "&Options", "?"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(MenuText(bar, i, MF_BYPOSITION), tops[i]);
+    const struct {
+        UINT id;
+        const char* text;
+    } items[] = {
+        {IDM_QUIT, "&Quit\tCtrl+Q"},
+        {IDM_WHITELIST, "&White list\tCtrl+W"},
+        {IDM_BLACKLIST, "&Black list\tCtrl+B"},
+        {IDM_REFRESH, "&Refresh\tF5"},
+        {IDM_EXPORT_TEXT, "&Text File"},
+        {IDM_EXPORT_CSV, "&CSV File"},
+        {IDM_SETTINGS, "&Settings\tCtrl+S"},
+        {IDM_OPENLOG, "Open &Log\tCtrl+L"},
+        {IDM_CHECKUPDATE, "Check for update...\tCtrl+G"},
+        {IDM_BUGREPORT, "Bug report, Feature request, Known issues"},
+        {IDM_CHANGELOG, "Change Log"},
+        {IDM_ABOUT, "&About\tCtrl+A"},
+    };
+    for (const auto& item : items) EXPECT_EQ(MenuText(bar, item.id, MF_BYCOMMAND), item.text);
+    HMENU help = GetSubMenu(bar, 4);
+    EXPECT_TRUE(GetMenuState(help, 2, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_TRUE(GetMenuState(help, 5, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(MenuText(GetSubMenu(bar, 2), 1, MF_BYPOSITION), "&Export\tCtrl+E");
+}
+
+TEST_F(MainDlgTest, ControlsFollowTheWindowAboveTheMinimumSize) {
+    Open({});
+    HWND window = dlg_->Handle();
+    MINMAXINFO info = {};
+    SendMessageW(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 600);
+    EXPECT_EQ(info.ptMinTrackSize.y, 550);
+
+    const MainLayout& layout = dlg_->Layout();
+    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(layout.List())), 3);
+    for (const auto& [width, height] : {std::pair{700, 600}, std::pair{1000, 800}}) {
+        SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
+        RECT client;
+        GetClientRect(window, &client);
+        const RECT list = ChildRect(window, layout.List());
+        EXPECT_EQ(list.left, 4);
+        EXPECT_EQ(list.top, 72);
+        EXPECT_EQ(list.right, client.right - 4) << "the list stretches";
+        EXPECT_EQ(list.bottom, client.bottom - 90);
+        const RECT group = ChildRect(window, layout.ActionsGroup());
+        EXPECT_EQ(group.left, 4) << "the buttons keep their place at the bottom left";
+        EXPECT_EQ(group.top, client.bottom - 86);
+        const RECT run = ChildRect(window, layout.Button(3));
+        EXPECT_EQ(run.left - group.left, 400);
+        EXPECT_EQ(run.right - run.left, 121);
+        EXPECT_EQ(run.bottom - run.top, 39);
+    }
+    EXPECT_EQ(Text(layout.Button(0)), "Add to Whitelist");
+    EXPECT_EQ(Text(layout.Button(3)), "Run now");
+}
+
+TEST_F(MainDlgTest, StartUpRunsOnceAndMinimizedGoesToTheTray) {
+    Open({"/minimized", "ignored"});
+    HWND window = dlg_->Handle();
+    EXPECT_FALSE(dlg_->StartedUp()) << "nothing before the first activation";
+    EXPECT_EQ(dlg_->Log(), nullptr);
+
+    dlg_->AppEvtActivate();
+    EXPECT_EQ(Text(window), "Pellaro v1.0.0.1");
+    EXPECT_TRUE(dlg_->Tray().Visible());
+    EXPECT_TRUE(dlg_->InTray());
+    EXPECT_FALSE(IsWindowVisible(window));
+    EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) << "now resizable";
+    ASSERT_NE(dlg_->Log(), nullptr);
+    const auto& lines = dlg_->Log()->Lines();
+    ASSERT_EQ(lines.size(), 9u) << "Verbose \"Debug mode\" is not recorded";
+    EXPECT_TRUE(lines.back().ends_with("\tStarting"));
+    EXPECT_TRUE(lines.front().ends_with("\t/minimized"));
+    EXPECT_EQ(dlg_->Log()->FileName(), dlg_->DataFolder() + "Pellaro.log");
+
+    dlg_->AppEvtActivate();
+    EXPECT_EQ(dlg_->Log()->Lines().size(), 9u) << "start-up runs once";
+
+    // A second start hands its command line over: the window comes back.
+    const std::wstring commandLine = L"Pellaro.exe /minimized";
+    COPYDATASTRUCT data = {kCommandLineCopyData,
+                           static_cast<DWORD>((commandLine.size() + 1) * sizeof(wchar_t)),
+                           const_cast<wchar_t*>(commandLine.c_str())};
+    EXPECT_TRUE(SendMessageW(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)));
+    EXPECT_TRUE(IsWindowVisible(window));
+    EXPECT_FALSE(dlg_->InTray());
+}
+
+TEST_F(MainDlgTest, ClosingSavesTheLogAndEndsTheWindow) {
+    Open({});
+    dlg_->AppEvtActivate();
+    const std::string logFile = dlg_->Log()->FileName();
+    DeleteFileW(Widen(logFile).c_str());
+    SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(dlg_->Handle(), nullptr);
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(logFile, text));
+    EXPECT_TRUE(text.ends_with("\tStarting\r\n")) << text;
+    MSG quit;
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+}
+
+TEST_F(MainDlgTest, MinimiseHidesToTheTray) {
+    Open({});
+    dlg_->AppEvtActivate();
+    EXPECT_TRUE(IsWindowVisible(dlg_->Handle()));
+    SendMessageW(dlg_->Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    EXPECT_FALSE(IsWindowVisible(dlg_->Handle()));
+    EXPECT_TRUE(dlg_->Tray().Visible());
+    SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_SHOW, 0);
+    EXPECT_TRUE(IsWindowVisible(dlg_->Handle()));
+    EXPECT_FALSE(IsIconic(dlg_->Handle()));
+}

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "win32/WideText.h"
+
+using namespace pellaro;
+
+TEST(WideText, RoundTripsThroughUtf16) {
+    const std::string text = "Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80";
+    EXPECT_EQ(Narrow(Widen(text)), text);
+    EXPECT_EQ(Widen("\xC3\xA9"), L"\u00E9");
+}
+
+TEST(TextFileEncoding, AnsiWhenEveryCharacterFitsElseUtf8WithMark) {
+    // The prefix's ANSI code page is 1252: "é" fits, Japanese does not.
+    EXPECT_EQ(EncodeTextFile("Caf\xC3\xA9"), "Caf\xE9");
+    const std::string japanese = "\xE6\x97\xA5\xE6\x9C\xAC.exe";
+    EXPECT_EQ(EncodeTextFile(japanese), "\xEF\xBB\xBF" + japanese);
+    EXPECT_EQ(DecodeTextFile(EncodeTextFile(japanese)), japanese);
+    EXPECT_EQ(DecodeTextFile("Caf\xE9"), "Caf\xC3\xA9");
+    EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFE" "A\0\xE9\0", 6)), "A\xC3\xA9");
+}
+
+TEST(FileIo, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
+    test::ScratchFolder folder("fileio");
+    const std::string path = folder.Path() + "\\data.txt";
+    ASSERT_TRUE(WriteFileAtomically(path, "first version"));
+    ASSERT_TRUE(WriteFileAtomically(path, "second"));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "second");
+    EXPECT_EQ(GetFileAttributesW(Widen(path + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(FileIo, FailedWriteKeepsThePreviousFile) {
+    test::ScratchFolder folder("fileio-readonly");
+    const std::string path = folder.File("locked.txt", "precious");
+    SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(WriteFileAtomically(path, "replacement"));
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(path, bytes));
+    EXPECT_EQ(bytes, "precious");
+    EXPECT_EQ(GetFileAttributesW(Widen(path + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_FALSE(WriteFileAtomically(folder.Path() + "\\no such folder\\x.txt", "x"));
+}
