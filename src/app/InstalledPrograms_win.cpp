@@ -82,8 +82,7 @@ InstalledProgramList ListInstalledPrograms() {
         ListUninstallKey(HKEY_CURRENT_USER, "HKEY_CURRENT_USER", kUninstallPath, true, view, list);
     }
     ListUninstallKey(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kUninstallPath, true, view, list);
-    ListUninstallKey(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kUninstallPath32, wow64, view,
-                     list);
+    ListUninstallKey(HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kUninstallPath32, wow64, view, list);
     return list;
 }
 

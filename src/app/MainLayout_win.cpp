@@ -11,7 +11,7 @@ namespace {
 constexpr int kHeaderHeight = 66;
 constexpr int kListTop = 72;
 constexpr int kListMargin = 4;
-constexpr int kListBottomGap = 90;  // from the list's bottom to the client's bottom
+constexpr int kListBottomGap = 90;   // from the list's bottom to the client's bottom
 constexpr int kGroupBottomGap = 86;  // from the group's top to the client's bottom
 constexpr int kGroupWidth = 529;
 constexpr int kGroupHeight = 64;
@@ -73,8 +73,8 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
                   L"Keep your computer safer by protecting your startup sequence from malware "
                   L"and unwanted software",
                   SS_LEFT | SS_NOPREFIX, IDC_TOP_LINE);
-    picture_ = Child(parent, instance, L"STATIC", nullptr, SS_ICON | SS_REALSIZEIMAGE,
-                     IDC_TOP_PICTURE);
+    picture_ =
+        Child(parent, instance, L"STATIC", nullptr, SS_ICON | SS_REALSIZEIMAGE, IDC_TOP_PICTURE);
     headerIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HEADER), IMAGE_ICON,
                                                 Scale(kPictureSize), Scale(kPictureSize), 0));
     SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(headerIcon_), 0);
@@ -82,8 +82,8 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
     list_ = Child(parent, instance, WC_LISTVIEWW, nullptr,
                   WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, IDC_LST,
                   WS_EX_CLIENTEDGE);
-    ListView_SetExtendedListViewStyle(list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES |
-                                                 LVS_EX_DOUBLEBUFFER);
+    ListView_SetExtendedListViewStyle(
+        list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
     const wchar_t* columns[] = {L"Location", L"Name", L"Command"};
     for (int i = 0; i < 3; ++i) {
         LVCOLUMNW column = {};
@@ -128,8 +128,8 @@ void MainLayout::Arrange() {
 
     HDWP positions = BeginDeferWindowPos(12);
     const auto place = [&](HWND control, int x, int y, int w, int h) {
-        positions = DeferWindowPos(positions, control, nullptr, x, y, w > 0 ? w : 0,
-                                   h > 0 ? h : 0, SWP_NOZORDER | SWP_NOACTIVATE);
+        positions = DeferWindowPos(positions, control, nullptr, x, y, w > 0 ? w : 0, h > 0 ? h : 0,
+                                   SWP_NOZORDER | SWP_NOACTIVATE);
     };
     place(title_, Scale(12), Scale(8), textWidth, Scale(24));
     place(line_, Scale(12), Scale(34), textWidth, Scale(30));

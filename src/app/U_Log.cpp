@@ -27,7 +27,9 @@ std::string FormatLogLine(int level, const LocalTime& t, std::string_view timeSe
 }
 
 TKLog::TKLog(std::string fileName, bool debug, int maxLines, LogEnvironment& environment)
-    : fileName_(std::move(fileName)), debug_(debug), maxLines_(maxLines),
+    : fileName_(std::move(fileName)),
+      debug_(debug),
+      maxLines_(maxLines),
       environment_(environment) {}
 
 TKLog::~TKLog() { Save(); }
@@ -35,8 +37,7 @@ TKLog::~TKLog() { Save(); }
 void TKLog::Add(std::string_view text, int level) {
     if (level <= kLogVerbose && !debug_) return;
     if (level > kLogError) level = kLogError;
-    lines_.push_front(
-        FormatLogLine(level, environment_.Now(), environment_.TimeSeparator(), text));
+    lines_.push_front(FormatLogLine(level, environment_.Now(), environment_.TimeSeparator(), text));
     // One line per call is enough: the list never grows by more than one.
     if (static_cast<int>(lines_.size()) > maxLines_) lines_.pop_back();
     if (debug_) Save();

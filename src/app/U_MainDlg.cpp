@@ -2,8 +2,6 @@
 
 #include <windowsx.h>
 
-#include <exception>
-
 #include "actions/FileUtils_win.h"
 #include "app/AppInfo.h"
 #include "app/InstalledPrograms_win.h"
@@ -11,7 +9,7 @@
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
 #include "resource.h"
-#include "ui/U_MsgDlg_win.h"
+#include "ui/ErrorReport_win.h"
 #include "update/U_HTTP_Custo_win.h"
 #include "win32/WideText.h"
 
@@ -47,9 +45,9 @@ bool TMainDlg::Create(HINSTANCE instance) {
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
-    windowClass.hIconSm = static_cast<HICON>(
-        LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                   GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP),
+                                                        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), 0));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = options_.windowClass.c_str();
@@ -100,24 +98,14 @@ LRESULT CALLBACK TMainDlg::WindowProc(HWND window, UINT message, WPARAM wParam, 
     }
     auto* self = reinterpret_cast<TMainDlg*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    try {
-        return self->HandleMessage(message, wParam, lParam);
-    } catch (const std::exception& error) {
-        ReportError(window, error.what());
-    } catch (...) {
-        ReportError(window, "Unexpected error");
-    }
-    return 0;
+    return GuardedCall(
+        window, [&] { return self->HandleMessage(message, wParam, lParam); }, LRESULT{0});
 }
 
 LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            layout_.Create(window_, instance_);
-            return 0;
-        case WM_SIZE:
-            OnSize(wParam);
-            return 0;
+        case WM_CREATE: layout_.Create(window_, instance_); return 0;
+        case WM_SIZE: OnSize(wParam); return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
             const SIZE minimum = layout_.MinimumWindowSize();
@@ -146,9 +134,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_ACTIVATEAPP:
             if (wParam && !startedUp_) PostMessageW(window_, kStartupMessage, 0, 0);
             break;
-        case kStartupMessage:
-            AppEvtActivate();
-            return 0;
+        case kStartupMessage: AppEvtActivate(); return 0;
         case WM_TIMER:
             if (wParam == kStartupFallbackTimer) {
                 KillTimer(window_, kStartupFallbackTimer);
@@ -157,9 +143,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 SuTmrTimer();
             }
             return 0;
-        case WM_COMMAND:
-            OnCommand(LOWORD(wParam));
-            return 0;
+        case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_MINIMIZE) {
                 HideApplication();
@@ -178,9 +162,7 @@ LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             break;
-        case kTrayCallbackMessage:
-            OnTrayEvent(LOWORD(lParam));
-            return 0;
+        case kTrayCallbackMessage: OnTrayEvent(LOWORD(lParam)); return 0;
         case WM_COPYDATA: {
             const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             if (!data || data->dwData != kCommandLineCopyData) break;
@@ -230,24 +212,14 @@ void TMainDlg::OnSize(WPARAM kind) {
 
 void TMainDlg::OnCommand(int id) {
     switch (id) {
-        case IDM_QUIT:
-            PostMessageW(window_, WM_CLOSE, 0, 0);
-            break;
-        case IDM_SHOW:
-            ShowApplication();
-            break;
-        case IDM_REFRESH:
-            SuTmrTimer();
-            break;
+        case IDM_QUIT: PostMessageW(window_, WM_CLOSE, 0, 0); break;
+        case IDM_SHOW: ShowApplication(); break;
+        case IDM_REFRESH: SuTmrTimer(); break;
         case IDM_OPENLOG:
             if (log_) log_->Open();
             break;
-        case IDM_BUGREPORT:
-            ShellOpen(window_, "", kBugTrackerUrl);
-            break;
-        case IDM_CHANGELOG:
-            ShellOpen(window_, "", kChangeLogUrl);
-            break;
+        case IDM_BUGREPORT: ShellOpen(window_, "", kBugTrackerUrl); break;
+        case IDM_CHANGELOG: ShellOpen(window_, "", kChangeLogUrl); break;
         case IDM_EXPORT: {
             // Ctrl+E opens the "Export" submenu where the list is.
             RECT list;
@@ -263,25 +235,21 @@ void TMainDlg::OnCommand(int id) {
         // IDM_SEARCH, IDM_EXPORT_TEXT, IDM_EXPORT_CSV), settings
         // (IDM_SETTINGS), the update check (IDM_CHECKUPDATE) and the About
         // dialog (IDM_ABOUT).
-        default:
-            break;
+        default: break;
     }
 }
 
 void TMainDlg::OnTrayEvent(UINT event) {
     switch (event) {
         case WM_LBUTTONDBLCLK:  // trayDblClick; a single click does nothing
-        case NIN_KEYSELECT:
-            ShowApplication();
-            break;
+        case NIN_KEYSELECT: ShowApplication(); break;
         case WM_CONTEXTMENU: {
             POINT at;
             GetCursorPos(&at);
             ShowPopup(0, IDM_SHOW, at);
             break;
         }
-        default:
-            break;
+        default: break;
     }
 }
 

@@ -11,9 +11,9 @@ namespace {
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualFolded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return FoldAscii(x) == FoldAscii(y);
+           });
 }
 
 bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -61,8 +61,7 @@ std::string StripPrefix(std::string_view text, std::string_view prefix) {
 }
 
 std::string StripSuffix(std::string_view text, std::string_view suffix) {
-    return std::string(EndsText(text, suffix) ? text.substr(0, text.size() - suffix.size())
-                                              : text);
+    return std::string(EndsText(text, suffix) ? text.substr(0, text.size() - suffix.size()) : text);
 }
 
 std::string LeftText(std::string_view text, int count) {

@@ -41,11 +41,11 @@ struct WindowsVersionFacts {
     int platformId = 0;        // 1: Windows 9x, 2: NT
     int major = 0;             // from GetVersionEx (used for the 9x family)
     int minor = 0;
-    std::string servicePack;   // GetVersionEx's service-pack text
+    std::string servicePack;     // GetVersionEx's service-pack text
     bool workstationOk = false;  // NetWkstaGetInfo answered (NT family)
     int workstationMajor = 0;
     int workstationMinor = 0;
-    std::string buildNumber;     // "CurrentBuildNumber", empty when unreadable
+    std::string buildNumber;  // "CurrentBuildNumber", empty when unreadable
 };
 std::string WindowsVersionText(const WindowsVersionFacts& facts);
 

@@ -5,8 +5,19 @@
 
 namespace pellaro {
 
-enum MsgKind { kMsgMessage = 0, kMsgWarning = 1, kMsgError = 2, kMsgQuestion = 3, kMsgInformation = 4 };
-enum MsgButtons { kButtonsOk = 0, kButtonsYesNo = 1, kButtonsYesNoCancel = 2, kButtonsOkCancel = 3 };
+enum MsgKind {
+    kMsgMessage = 0,
+    kMsgWarning = 1,
+    kMsgError = 2,
+    kMsgQuestion = 3,
+    kMsgInformation = 4
+};
+enum MsgButtons {
+    kButtonsOk = 0,
+    kButtonsYesNo = 1,
+    kButtonsYesNoCancel = 2,
+    kButtonsOkCancel = 3
+};
 
 struct MessageBoxStyle {
     std::string caption;

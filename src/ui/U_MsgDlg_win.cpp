@@ -14,6 +14,8 @@ int AskQuestion(HWND owner, const std::string& text) {
     return ShowMsg(owner, text, kButtonsYesNo, kMsgQuestion);
 }
 
-void ReportError(HWND owner, const std::string& text) { ShowMsg(owner, text, kButtonsOk, kMsgError); }
+void ReportError(HWND owner, const std::string& text) {
+    ShowMsg(owner, text, kButtonsOk, kMsgError);
+}
 
 }  // namespace pellaro

@@ -40,10 +40,10 @@ private:
 };
 
 #define PELLARO_HANDLE_TRAITS(Name, HandleType, EmptyValue, CloseCall) \
-    struct Name {                                                         \
-        using Type = HandleType;                                          \
-        static Type Empty() { return EmptyValue; }                        \
-        static void Close(Type h) { CloseCall(h); }                       \
+    struct Name {                                                      \
+        using Type = HandleType;                                       \
+        static Type Empty() { return EmptyValue; }                     \
+        static void Close(Type h) { CloseCall(h); }                    \
     }
 
 PELLARO_HANDLE_TRAITS(KernelTraits, HANDLE, nullptr, CloseHandle);

@@ -3,8 +3,8 @@
 namespace pellaro {
 
 HIMAGELIST LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> iconIds) {
-    HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK,
-                                       static_cast<int>(iconIds.size()), 0);
+    HIMAGELIST list =
+        ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, static_cast<int>(iconIds.size()), 0);
     for (const int id : iconIds) {
         HICON icon = static_cast<HICON>(
             LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));

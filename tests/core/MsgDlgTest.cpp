@@ -9,8 +9,9 @@ TEST(MessageBoxStyle, KindGivesCaptionAndIcon) {
         int kind;
         const char* caption;
         unsigned icon;
-    } kinds[] = {{0, "Message", 0x00}, {1, "Warning", 0x30}, {2, "Error", 0x10},
-                 {3, "Question", 0x20}, {4, "Information", 0x40}, {7, "", 0x00}, {-1, "", 0x00}};
+    } kinds[] = {{0, "Message", 0x00},  {1, "Warning", 0x30},     {2, "Error", 0x10},
+                 {3, "Question", 0x20}, {4, "Information", 0x40}, {7, "", 0x00},
+                 {-1, "", 0x00}};
     for (const auto& k : kinds) {
         const MessageBoxStyle style = MessageBoxStyleFor(0, k.kind);
         EXPECT_EQ(style.caption, k.caption) << k.kind;

@@ -11,7 +11,8 @@ namespace {
 class AsciiComparer : public TextComparer {
 public:
     bool SameText(std::string_view a, std::string_view b) const override {
-        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                    return std::tolower(static_cast<unsigned char>(x)) ==
                           std::tolower(static_cast<unsigned char>(y));
                });

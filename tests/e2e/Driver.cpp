@@ -8,9 +8,7 @@ namespace pellaro::driver {
 
 namespace {
 
-std::wstring QuoteArgument(const std::string& argument) {
-    return L"\"" + Widen(argument) + L"\"";
-}
+std::wstring QuoteArgument(const std::string& argument) { return L"\"" + Widen(argument) + L"\""; }
 
 struct WindowSearch {
     std::wstring prefix;
@@ -40,8 +38,8 @@ public:
     RemoteBuffer(HWND window, size_t size) : size_(size) {
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
-        process_.reset(OpenProcess(
-            PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+        process_.reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
+                                   processId));
         if (process_) {
             address_ = VirtualAllocEx(process_.get(), nullptr, size, MEM_COMMIT | MEM_RESERVE,
                                       PAGE_READWRITE);
@@ -56,9 +54,8 @@ public:
                                               data, size, nullptr);
     }
     bool Read(void* data, size_t size, size_t offset = 0) const {
-        return address_ && ReadProcessMemory(process_.get(),
-                                             static_cast<char*>(address_) + offset, data, size,
-                                             nullptr);
+        return address_ && ReadProcessMemory(process_.get(), static_cast<char*>(address_) + offset,
+                                             data, size, nullptr);
     }
 
 private:

@@ -24,7 +24,9 @@ std::string PellaroExe() {
     return path;
 }
 
-std::string LogPath() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\Pellaro.log"; }
+std::string LogPath() {
+    return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\Pellaro.log";
+}
 
 // The log file's lines in file order (newest first), without the level and
 // time columns.
@@ -83,7 +85,8 @@ TEST_F(StartupE2e, HeaderIsLoggedInOrderNewestFirst) {
     EXPECT_EQ(header[6], "Info Portable : Yes");
     EXPECT_TRUE(StartsStr(header[7], "Info OpenSSL : ")) << header[7];
     EXPECT_EQ(header[8], "Info /Minimized") << "the first argument only";
-    for (const std::string& message : messages) EXPECT_EQ(message.find("second"), std::string::npos);
+    for (const std::string& message : messages)
+        EXPECT_EQ(message.find("second"), std::string::npos);
 }
 
 TEST_F(StartupE2e, SecondStartBringsTheFirstBackFromTheTrayAndExitsZero) {

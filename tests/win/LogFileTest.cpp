@@ -22,8 +22,7 @@ TEST(LogFile, WrittenNewestFirstWithCrLfInTheAnsiCodePage) {
     ASSERT_TRUE(ReadFileBytes(path, bytes));
     const std::string sep = environment.TimeSeparator();
     const std::string stamp = R"(\[\d\d-\d\d-\d\d \d\d)" + sep + R"(\d\d)" + sep + R"(\d\d\])";
-    const std::regex expected("Error\t" + stamp + "\tCaf\xE9\r\nInfo\t" + stamp +
-                              "\tStarting\r\n");
+    const std::regex expected("Error\t" + stamp + "\tCaf\xE9\r\nInfo\t" + stamp + "\tStarting\r\n");
     EXPECT_TRUE(std::regex_match(bytes, expected)) << bytes;
 }
 

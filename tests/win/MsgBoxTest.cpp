@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "ui/ErrorReport_win.h"
 #include "ui/U_MsgDlg_win.h"
 
 using namespace pellaro;
@@ -13,6 +14,7 @@ namespace {
 // of its buttons.
 struct SeenBox {
     std::string caption;
+    std::string text;
     bool hasIcon = false;
     bool hasYesNo = false;
     bool hasOk = false;
@@ -46,6 +48,13 @@ std::thread AnswerBox(SeenBox& seen, int button) {
         wchar_t caption[128] = {};
         GetWindowTextW(box, caption, 128);
         seen.caption = Narrow(caption);
+        for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t text[256] = {};
+            GetWindowTextW(child, text, 256);
+            if (std::wstring_view(text).find(L"disk") != std::wstring_view::npos) {
+                seen.text = Narrow(text);
+            }
+        }
         seen.hasIcon = HasIconControl(box);
         seen.hasYesNo = GetDlgItem(box, IDYES) && GetDlgItem(box, IDNO);
         seen.hasOk = GetDlgItem(box, IDOK) != nullptr;
@@ -77,4 +86,16 @@ TEST(MessageBox, UnknownKindHasNoCaptionAndNoIcon) {
     EXPECT_FALSE(seen.hasIcon);
     EXPECT_TRUE(seen.hasOk);
     EXPECT_FALSE(seen.hasYesNo);
+}
+
+TEST(ErrorReport, AnExceptionInAHandlerBecomesAnErrorBox) {
+    SeenBox seen;
+    std::thread answerer = AnswerBox(seen, IDOK);
+    const int result = GuardedCall(
+        nullptr, []() -> int { throw std::runtime_error("white.lst: the disk is full"); }, -1);
+    answerer.join();
+    EXPECT_EQ(result, -1) << "the handler's action ends";
+    EXPECT_EQ(seen.caption, "Error");
+    EXPECT_EQ(seen.text, "white.lst: the disk is full");
+    EXPECT_TRUE(seen.hasIcon);
 }

@@ -14,8 +14,8 @@ TEST(SystemFacts, ThePrefixIsA64BitWindowsAndWeAreItsAdministrator) {
     EXPECT_TRUE(IsWow64()) << "a 32-bit program in a 64-bit prefix runs under WOW64";
     EXPECT_TRUE(IsAdministrator());
     EXPECT_FALSE(IsOldWindows());
-    EXPECT_TRUE(std::regex_match(GetWindowsVersionText(),
-                                 std::regex(R"(\d+\.\d+(\.\d+)?( \(.+\))?)")))
+    EXPECT_TRUE(
+        std::regex_match(GetWindowsVersionText(), std::regex(R"(\d+\.\d+(\.\d+)?( \(.+\))?)")))
         << GetWindowsVersionText();
     EXPECT_NE(GetSslVersionText(), "");
 }
@@ -45,7 +45,8 @@ TEST(SystemFacts, DenyOnlyAdministratorsGroupCountsAsNoAdministrator) {
 }
 
 TEST(SystemFacts, WellKnownFoldersAndRootNames) {
-    EXPECT_TRUE(EndsText(GetSpecialFolderPath(kFolderStartupUser), "\\Start Menu\\Programs\\StartUp"));
+    EXPECT_TRUE(
+        EndsText(GetSpecialFolderPath(kFolderStartupUser), "\\Start Menu\\Programs\\StartUp"));
     EXPECT_TRUE(WideDirectoryExists(GetSpecialFolderPath(kFolderStartupCommon)));
     EXPECT_TRUE(EndsText(GetSpecialFolderPath(kFolderAppData), "\\AppData\\Roaming"));
     EXPECT_TRUE(EndsText(GetSpecialFolderPath(kFolderLocalAppData), "\\AppData\\Local"));
@@ -64,13 +65,13 @@ TEST(SystemFacts, RedirectionOffReachesTheNativeSystemFolder) {
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
     const std::string probe = Narrow(windows) + "\\System32\\pellaro-redirection-probe.txt";
-    const auto visible = [&] { return GetFileAttributesW(Widen(probe).c_str()) != INVALID_FILE_ATTRIBUTES; };
+    const auto visible = [&] {
+        return GetFileAttributesW(Widen(probe).c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
     {
         FsRedirectionOff off;
         ASSERT_TRUE(WriteFileAtomically(probe, "x"));
-        {
-            FsRedirectionOff nested;
-        }
+        { FsRedirectionOff nested; }
         EXPECT_TRUE(visible()) << "a nested scope leaves redirection off for the outer one";
     }
     EXPECT_FALSE(visible()) << "redirection is back on";
@@ -123,8 +124,8 @@ TEST(DeleteFolderFiles, AFileHeldOpenStaysAndSoDoesItsFolder) {
     const std::string root = scratch.Folder("data");
     const std::string held = scratch.File("data\\held.log");
     scratch.File("data\\free.log");
-    HANDLE open = CreateFileW(Widen(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+    HANDLE open =
+        CreateFileW(Widen(held).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(open, INVALID_HANDLE_VALUE);
     DeleteFolderFiles(root, "*");
     CloseHandle(open);
@@ -200,7 +201,8 @@ TEST(InstalledPrograms, AnUninstallEntryMakesTheCopyInstalled) {
                               &key, nullptr),
               ERROR_SUCCESS);
     const wchar_t name[] = L"dunmere PELLARO 1.0";
-    RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name), sizeof name);
+    RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                   sizeof name);
     RegCloseKey(key);
     EXPECT_TRUE(IsProgramInstalled(kInstalledPrefix)) << "ASCII letters compare without case";
     RegDeleteKeyW(HKEY_CURRENT_USER, named.c_str());
@@ -212,9 +214,10 @@ TEST(InstalledPrograms, AnUninstallEntryMakesTheCopyInstalled) {
     RegCloseKey(key);
     EXPECT_TRUE(IsProgramInstalled(kInstalledPrefix));
     const InstalledProgramList list = ListInstalledPrograms();
-    EXPECT_NE(std::find(list.names.begin(), list.names.end(),
-                        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"),
-              list.names.end());
+    EXPECT_NE(
+        std::find(list.names.begin(), list.names.end(),
+                  "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"),
+        list.names.end());
     RegDeleteKeyW(HKEY_CURRENT_USER, bare.c_str());
     EXPECT_FALSE(IsProgramInstalled(kInstalledPrefix));
 }

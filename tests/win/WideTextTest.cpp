@@ -18,7 +18,10 @@ TEST(TextFileEncoding, AnsiWhenEveryCharacterFitsElseUtf8WithMark) {
     EXPECT_EQ(EncodeTextFile(japanese), "\xEF\xBB\xBF" + japanese);
     EXPECT_EQ(DecodeTextFile(EncodeTextFile(japanese)), japanese);
     EXPECT_EQ(DecodeTextFile("Caf\xE9"), "Caf\xC3\xA9");
-    EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFE" "A\0\xE9\0", 6)), "A\xC3\xA9");
+    EXPECT_EQ(DecodeTextFile(std::string("\xFF\xFE"
+                                         "A\0\xE9\0",
+                                         6)),
+              "A\xC3\xA9");
 }
 
 TEST(FileIo, AtomicWriteReplacesWholeAndLeavesNoTemporaryFile) {
