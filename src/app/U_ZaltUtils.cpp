@@ -1,5 +1,7 @@
 #include "app/U_ZaltUtils.h"
 
+#include "app/TextComparer.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -36,6 +38,16 @@ size_t CodePointCount(std::string_view text) {
 }  // namespace
 
 bool SameTextAscii(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
+
+bool AsciiTextComparer::SameText(std::string_view a, std::string_view b) const {
+    return EqualFolded(a, b);
+}
+
+std::string AsciiTextComparer::IdentityKey(std::string_view text) const {
+    std::string key(text);
+    for (char& c : key) c = FoldAscii(c);
+    return key;
+}
 
 bool ContainsText(std::string_view part, std::string_view text) {
     if (part.size() > text.size()) return false;

@@ -5,14 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pellaro {
+#include "app/TextComparer.h"
 
-// Locale-aware, case-insensitive comparison of two texts.
-class TextComparer {
-public:
-    virtual ~TextComparer() = default;
-    virtual bool SameText(std::string_view a, std::string_view b) const = 0;
-};
+namespace pellaro {
 
 class TTextStorage {
 public:

@@ -1,40 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "FakeLogEnvironment.h"
 #include "app/U_Log.h"
 
 using namespace pellaro;
 
-namespace {
-
-// A clock that ticks one second per reading, and files kept in memory.
-class FakeLogEnvironment : public LogEnvironment {
-public:
-    LocalTime Now() const override {
-        LocalTime t = start;
-        t.second += ticks++;
-        return t;
-    }
-    std::string TimeSeparator() const override { return separator; }
-    bool WriteTextFile(const std::string& path, const std::string& text) override {
-        ++writes;
-        if (failWrites) return false;
-        files[path] = text;
-        return true;
-    }
-    void OpenWithShell(const std::string& path) override { opened.push_back(path); }
-
-    LocalTime start{2026, 3, 7, 9, 5, 0};
-    std::string separator = ":";
-    mutable int ticks = 0;
-    bool failWrites = false;
-    int writes = 0;
-    std::map<std::string, std::string> files;
-    std::vector<std::string> opened;
-};
-
-}  // namespace
+using test::FakeLogEnvironment;
 
 TEST(LogLine, FormatUsesTwoDigitFieldsAndTheUserSeparator) {
     const LocalTime t{2031, 12, 24, 7, 8, 9};

@@ -1,28 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "ui/C_TextStorage.h"
 
 using namespace pellaro;
 
-namespace {
-
-class AsciiComparer : public TextComparer {
-public:
-    bool SameText(std::string_view a, std::string_view b) const override {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) ==
-                          std::tolower(static_cast<unsigned char>(y));
-               });
-    }
-};
-
-}  // namespace
-
 TEST(TextStorage, LooksUpByStoredWordingIgnoringCase) {
-    AsciiComparer comparer;
+    AsciiTextComparer comparer;
     TTextStorage storage(comparer);
     storage.Load({"About", "Version :"});
     EXPECT_EQ(storage.Lookup("version :"), "Version :");
@@ -30,7 +13,7 @@ TEST(TextStorage, LooksUpByStoredWordingIgnoringCase) {
 }
 
 TEST(TextStorage, RunTimeItemsTranslateButKeepTheKeys) {
-    AsciiComparer comparer;
+    AsciiTextComparer comparer;
     TTextStorage storage(comparer);
     storage.Load({"About", "Version :"});
     storage.SetItems({"A propos", "Version :"});
@@ -41,7 +24,7 @@ TEST(TextStorage, RunTimeItemsTranslateButKeepTheKeys) {
 }
 
 TEST(TextStorage, UnusedLinesAndFirstMatch) {
-    AsciiComparer comparer;
+    AsciiTextComparer comparer;
     TTextStorage storage(comparer);
     storage.Load({"Email", "unused", "EMAIL"});
     EXPECT_EQ(storage.Lookup("unused"), "unused");

@@ -1,0 +1,66 @@
+#include "monitor/PloFct.h"
+
+#include "app/AppInfo.h"
+#include "app/U_ZaltUtils.h"
+
+namespace pellaro {
+
+std::string EntryToLine(const TSuEntry& entry) {
+    return entry.Location + '\t' + entry.Name + '\t' + entry.Command;
+}
+
+TSuEntry LineToEntry(std::string_view line) {
+    return {GetField(line, 0, "\t"), GetField(line, 1, "\t"), GetField(line, 2, "\t")};
+}
+
+std::string EntryLaunchPath(const TSuEntry& entry, const std::string& commonStartupFolder,
+                            const std::string& userStartupFolder) {
+    const auto inFolder = [&](const std::string& folder) {
+        return (folder.ends_with('\\') ? folder : folder + "\\") + entry.Name;
+    };
+    if (entry.Location == kTagStartupCommon) return inFolder(commonStartupFolder);
+    if (entry.Location == kTagStartupUser) return inFolder(userStartupFolder);
+    return entry.Command;
+}
+
+std::string OwnCommand(const std::string& programPath) { return programPath + " /minimized"; }
+
+bool IsOwnEntryStrict(const TSuEntry& entry, const std::string& programPath) {
+    return SameTextAscii(entry.Name, kAppTitle) &&
+           SameTextAscii(entry.Command, OwnCommand(programPath));
+}
+
+bool IsOwnEntryLoose(const TSuEntry& entry, const std::string& programPath) {
+    return SameTextAscii(entry.Name, kAppTitle) ||
+           SameTextAscii(entry.Command, OwnCommand(programPath));
+}
+
+const std::vector<StartupLocation>& StartupLocations() {
+    using enum LocationKind;
+    using enum RegistryRoot;
+    static const char kRun[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run\\";
+    static const char kRunOnce[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
+    static const char kRun32[] = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\run\\";
+    static const char kRunOnce32[] =
+        "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
+    static const std::vector<StartupLocation> kLocations = {
+        {"HKCU:Run", kRegistry, kCurrentUser, kRun, 0, false, "Loading HKCU:Run"},
+        {"HKCU:RunOnce", kRegistry, kCurrentUser, kRunOnce, 0, false, "Loading HKCU:RunOnce"},
+        {"HKLM:Run", kRegistry, kLocalMachine, kRun, 0, false, "Loading HKLM:Run"},
+        {"HKLM:RunOnce", kRegistry, kLocalMachine, kRunOnce, 0, false, "Loading HKLM:RunOnce"},
+        {"HKLM64:Run", kRegistry, kLocalMachine, kRun32, 0, true, "Loading HKLM64:Run"},
+        {"HKLM64:RunOnce", kRegistry, kLocalMachine, kRunOnce32, 0, true, "Loading HKLM64:RunOnce"},
+        {kTagStartupCommon, kFolder, kCurrentUser, "", 0x18, false, "Loading Startup (Common)"},
+        {kTagStartupUser, kFolder, kCurrentUser, "", 0x07, false, "Loading Startup (User)"},
+    };
+    return kLocations;
+}
+
+const StartupLocation* FindLocation(std::string_view tag) {
+    for (const StartupLocation& location : StartupLocations()) {
+        if (tag == location.tag) return &location;
+    }
+    return nullptr;
+}
+
+}  // namespace pellaro

@@ -1,0 +1,54 @@
+// The startup entry, its one-line form, and the table of watched locations.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pellaro {
+
+struct TSuEntry {
+    std::string Location;  // one of the location tags
+    std::string Name;      // value name, or file name (relative to its Startup folder)
+    std::string Command;   // value data, shortcut target, or the file's full path
+
+    bool operator==(const TSuEntry&) const = default;
+};
+
+// Location, TAB, Name, TAB, Command: no quoting, no escaping.
+std::string EntryToLine(const TSuEntry& entry);
+// Fields 0, 1 and 2 at the TABs; missing fields are empty, a fourth is dropped.
+TSuEntry LineToEntry(std::string_view line);
+// What to hand to the shell: the command, or for a Startup-folder entry the
+// file in that folder (given with or without a trailing backslash).
+std::string EntryLaunchPath(const TSuEntry& entry, const std::string& commonStartupFolder,
+                            const std::string& userStartupFolder);
+
+// The program's own Run value: Name "Pellaro", Command the program path
+// followed by " /minimized". The strict test (the scan) wants both; the
+// loose test (black-listing) either.
+std::string OwnCommand(const std::string& programPath);
+bool IsOwnEntryStrict(const TSuEntry& entry, const std::string& programPath);
+bool IsOwnEntryLoose(const TSuEntry& entry, const std::string& programPath);
+
+enum class LocationKind { kRegistry, kFolder };
+enum class RegistryRoot { kCurrentUser, kLocalMachine };
+
+struct StartupLocation {
+    const char* tag;
+    LocationKind kind;
+    RegistryRoot root;    // registry rows
+    const char* keyPath;  // registry rows: used exactly as written
+    int folderId;         // folder rows: shell folder identifier
+    bool only64Bit;       // read only on 64-bit Windows
+    const char* logText;
+};
+
+// The eight locations, in reading order.
+const std::vector<StartupLocation>& StartupLocations();
+const StartupLocation* FindLocation(std::string_view tag);
+
+inline constexpr char kTagStartupCommon[] = "Startup (Common)";
+inline constexpr char kTagStartupUser[] = "Startup (User)";
+
+}  // namespace pellaro

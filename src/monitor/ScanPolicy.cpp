@@ -1,0 +1,86 @@
+#include "monitor/ScanPolicy.h"
+
+namespace pellaro {
+
+Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyContext& context) {
+    if (context.previous.FindWithKey(line, key) != EntryLineList::npos) return Verdict::kKnown;
+    const TSuEntry entry = LineToEntry(line);
+    if (entry.Command.empty()) return Verdict::kNoCommand;
+    if (context.whiteList.FindWithKey(line, key) != EntryLineList::npos) {
+        return Verdict::kWhiteListed;
+    }
+    if (IsOwnEntryStrict(entry, context.programPath)) return Verdict::kOwnEntry;
+    if (context.blackList.FindWithKey(line, key) != EntryLineList::npos) {
+        return Verdict::kBlackListed;
+    }
+    if (context.firstScan) return Verdict::kFirstScanQuiet;
+    return Verdict::kWarn;
+}
+
+bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
+               const EntryLineList& whiteList, const EntryLineList& blackList,
+               const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects) {
+    EntryLineList previous = std::move(snapshot);
+    snapshot.Assign(std::move(freshLines));
+    LogAdd(log, "Cleaning", kLogVerbose);
+
+    const PolicyContext context{previous, whiteList, blackList, programPath, firstScan};
+    const size_t count = snapshot.Count();
+    for (size_t i = 0; i < count; ++i) {
+        switch (JudgeLine(snapshot[i], snapshot.KeyAt(i), context)) {
+            case Verdict::kBlackListed: {
+                const TSuEntry entry = LineToEntry(snapshot[i]);
+                effects.RemoveEntry(entry);
+                LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
+                break;
+            }
+            case Verdict::kWarn: {
+                const TSuEntry entry = LineToEntry(snapshot[i]);
+                LogAdd(log, WarningLogText(entry), kLogInfo);
+                effects.ShowWarning(entry);
+                break;
+            }
+            default: break;
+        }
+    }
+    return SnapshotChanged(previous.Lines(), snapshot.Lines()) || firstScan;
+}
+
+bool SnapshotChanged(const std::vector<std::string>& previous,
+                     const std::vector<std::string>& current) {
+    return previous != current;
+}
+
+std::vector<TSuEntry> RowsOf(const std::vector<std::string>& snapshot) {
+    std::vector<TSuEntry> rows;
+    for (const std::string& line : snapshot) {
+        TSuEntry entry = LineToEntry(line);
+        if (!entry.Command.empty()) rows.push_back(std::move(entry));
+    }
+    return rows;
+}
+
+std::string WarningText(const TSuEntry& entry) {
+    return "New Startup Entry detected :\n\r\n\rLocation : " + entry.Location + "\n\r" +
+           "Name : " + entry.Name + "\n\r" + "Command : " + entry.Command + "\n\r";
+}
+
+std::string WarningLogText(const TSuEntry& entry) {
+    const std::string text = WarningText(entry);
+    std::string oneLine;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n' && i + 1 < text.size() && text[i + 1] == '\r') {
+            oneLine += '\t';
+            ++i;
+        } else {
+            oneLine += text[i];
+        }
+    }
+    return oneLine;
+}
+
+std::string AutoRemoveLogText(const TSuEntry& entry) {
+    return "Auto remove : " + entry.Name + " [" + entry.Command + "]";
+}
+
+}  // namespace pellaro

@@ -1,0 +1,63 @@
+// What a scan decides about the entries it read: the policy for new
+// entries, the change test, the rows to show, and the texts it logs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/U_Log.h"
+#include "monitor/EntryLineList.h"
+#include "monitor/PloFct.h"
+
+namespace pellaro {
+
+// The first rule that matches a line of the snapshot, in rule order.
+enum class Verdict {
+    kKnown,           // 1: found in the previous snapshot
+    kNoCommand,       // 2: empty command
+    kWhiteListed,     // 3
+    kOwnEntry,        // 4: the program's own Run value (strict test)
+    kBlackListed,     // 5: removed at once, first scan too
+    kFirstScanQuiet,  // 6: present at start-up
+    kWarn,            // 7: the user is asked
+};
+
+struct PolicyContext {
+    const EntryLineList& previous;
+    const EntryLineList& whiteList;
+    const EntryLineList& blackList;
+    const std::string& programPath;
+    bool firstScan;
+};
+
+Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyContext& context);
+
+// What rules 5 and 7 do; the scan calls them in snapshot order.
+class ScanEffects {
+public:
+    virtual ~ScanEffects() = default;
+    virtual void RemoveEntry(const TSuEntry& entry) = 0;
+    virtual void ShowWarning(const TSuEntry& entry) = 0;
+};
+
+// The scan after reading: `snapshot` takes the fresh lines, each new line
+// is judged and acted on, and the result says whether the rows must be
+// rebuilt (the snapshot changed, or it is the first scan).
+bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
+               const EntryLineList& whiteList, const EntryLineList& blackList,
+               const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects);
+
+// Exact, case-sensitive, position by position.
+bool SnapshotChanged(const std::vector<std::string>& previous,
+                     const std::vector<std::string>& current);
+
+// The rows of the entry list: every line with a command, in order.
+std::vector<TSuEntry> RowsOf(const std::vector<std::string>& snapshot);
+
+// The warning's text, its lines ended by line feed + carriage return.
+std::string WarningText(const TSuEntry& entry);
+// The same on one log line: every line feed + carriage return a TAB.
+std::string WarningLogText(const TSuEntry& entry);
+std::string AutoRemoveLogText(const TSuEntry& entry);
+
+}  // namespace pellaro

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include "monitor/EntryLineList.h"
+#include "monitor/PloFct.h"
+
+using namespace pellaro;
+
+TEST(EntryLine, RoundTripsAndSplitsAtEveryTab) {
+    const TSuEntry entry{"HKCU:Run", "Tool", "\"C:\\Program Files\\Tool\\tool.exe\" -q"};
+    EXPECT_EQ(EntryToLine(entry), "HKCU:Run\tTool\t\"C:\\Program Files\\Tool\\tool.exe\" -q");
+    EXPECT_EQ(LineToEntry(EntryToLine(entry)), entry);
+
+    const struct {
+        const char* line;
+        TSuEntry entry;
+    } cases[] = {
+        {"HKCU:Run", {"HKCU:Run", "", ""}},
+        {"", {"", "", ""}},
+        {"a\tb\tc\td", {"a", "b", "c"}},                            // a fourth field is dropped
+        {"a\t\tc", {"a", "", "c"}},                                 // two TABs: an empty field
+        {"HKCU:Run\tMy\tTool\tx.exe", {"HKCU:Run", "My", "Tool"}},  // no escape for TAB
+        {"Startup (User)\tSub\\t.lnk\t", {"Startup (User)", "Sub\\t.lnk", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LineToEntry(c.line), c.entry) << c.line;
+}
+
+TEST(EntryLine, LaunchPathNamesTheStartupFileItself) {
+    const std::string common = "C:\\ProgramData\\Startup";
+    const std::string user = "C:\\Users\\u\\Startup\\";
+    EXPECT_EQ(EntryLaunchPath({"Startup (Common)", "a.lnk", "C:\\a.exe"}, common, user),
+              "C:\\ProgramData\\Startup\\a.lnk");
+    EXPECT_EQ(EntryLaunchPath({"Startup (User)", "Sub\\b.bat", "C:\\x\\b.bat"}, common, user),
+              "C:\\Users\\u\\Startup\\Sub\\b.bat");
+    EXPECT_EQ(EntryLaunchPath({"startup (user)", "b.lnk", "C:\\b.exe"}, common, user), "C:\\b.exe")
+        << "the tag test is exact";
+    EXPECT_EQ(EntryLaunchPath({"HKLM:Run", "x", "%WINDIR%\\x.exe /s"}, common, user),
+              "%WINDIR%\\x.exe /s");
+}
+
+TEST(OwnEntry, StrictWantsNameAndCommandLooseEither) {
+    const std::string program = "C:\\Apps\\Pellaro.exe";
+    const struct {
+        TSuEntry entry;
+        bool strict;
+        bool loose;
+    } cases[] = {
+        {{"HKCU:Run", "Pellaro", "C:\\Apps\\Pellaro.exe /minimized"}, true, true},
+        {{"HKLM64:Run", "PELLARO", "c:\\apps\\pellaro.EXE /MINIMIZED"}, true, true},
+        {{"HKCU:Run", "Pellaro", "C:\\Other\\Pellaro.exe /minimized"}, false, true},
+        {{"HKCU:Run", "Pellaro", "C:\\Apps\\Pellaro.exe"}, false, true},
+        {{"HKCU:Run", "Other", "C:\\Apps\\Pellaro.exe /minimized"}, false, true},
+        {{"HKCU:Run", "Other", "C:\\Apps\\Other.exe"}, false, false},
+        {{"Startup (User)", "Pellaro", "C:\\Apps\\Pellaro.exe /minimized"}, true, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsOwnEntryStrict(c.entry, program), c.strict) << EntryToLine(c.entry);
+        EXPECT_EQ(IsOwnEntryLoose(c.entry, program), c.loose) << EntryToLine(c.entry);
+    }
+}
+
+TEST(Locations, EightRowsInReadingOrderWithTheirExactPaths) {
+    const auto& rows = StartupLocations();
+    ASSERT_EQ(rows.size(), 8u);
+    const char* tags[] = {"HKCU:Run",   "HKCU:RunOnce",   "HKLM:Run",         "HKLM:RunOnce",
+                          "HKLM64:Run", "HKLM64:RunOnce", "Startup (Common)", "Startup (User)"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_STREQ(rows[i].tag, tags[i]);
+        EXPECT_EQ(std::string(rows[i].logText), std::string("Loading ") + tags[i]);
+        EXPECT_EQ(rows[i].only64Bit, i == 4 || i == 5);
+    }
+    EXPECT_STREQ(rows[0].keyPath, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run\\");
+    EXPECT_STREQ(rows[3].keyPath, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\");
+    EXPECT_STREQ(rows[4].keyPath,
+                 "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\run\\");
+    EXPECT_EQ(rows[1].root, RegistryRoot::kCurrentUser);
+    EXPECT_EQ(rows[2].root, RegistryRoot::kLocalMachine);
+    EXPECT_EQ(rows[6].folderId, 0x18);
+    EXPECT_EQ(rows[7].folderId, 0x07);
+    EXPECT_EQ(FindLocation("HKLM64:RunOnce"), &rows[5]);
+    EXPECT_EQ(FindLocation("hkcu:run"), nullptr) << "tags match exactly";
+}
+
+TEST(EntryLineList, IdentityIgnoresCaseOverTheWholeLineAndTakesTheFirstMatch) {
+    AsciiTextComparer comparer;
+    EntryLineList list(comparer);
+    list.Add("HKCU:Run\tTool\tC:\\tool.exe");
+    list.Add("HKCU:Run\tOther\tC:\\other.exe");
+    list.Add("hkcu:run\tTOOL\tc:\\TOOL.exe");  // the same entry again
+    EXPECT_EQ(list.Find("HKCU:RUN\ttool\tC:\\Tool.EXE"), 0u);
+    EXPECT_EQ(list.Find("HKCU:Run\tTool\tC:\\tool.exe "), EntryLineList::npos) << "whole line";
+    EXPECT_EQ(list.Find("HKCU:Run\tTool"), EntryLineList::npos);
+
+    list.DeleteAt(0);  // delete-first-match leaves the duplicate, now first
+    EXPECT_EQ(list.Find("HKCU:Run\tTool\tC:\\tool.exe"), 1u);
+    EXPECT_EQ(list.Find("HKCU:Run\tOther\tC:\\OTHER.exe"), 0u);
+    list.Add("Startup (User)\ta.lnk\tC:\\a.exe");
+    EXPECT_EQ(list.Find("startup (user)\tA.lnk\tc:\\a.exe"), 2u);
+    list.Clear();
+    EXPECT_FALSE(list.Contains("HKCU:Run\tOther\tC:\\other.exe"));
+}
+
+namespace {
+
+// A locale that also takes "ß" and "SS" for the same text, as some do: the
+// identity key must bring such pairs together.
+class EszettComparer : public TextComparer {
+public:
+    bool SameText(std::string_view a, std::string_view b) const override {
+        return IdentityKey(a) == IdentityKey(b);
+    }
+    std::string IdentityKey(std::string_view text) const override {
+        std::string key = ascii_.IdentityKey(text);
+        std::string folded;
+        for (size_t i = 0; i < key.size(); ++i) {
+            const bool eszett = key.compare(i, 2, "\xC3\x9F") == 0;
+            folded += eszett ? "ss" : key.substr(i, 1);
+            if (eszett) ++i;
+        }
+        return folded;
+    }
+
+private:
+    AsciiTextComparer ascii_;
+};
+
+}  // namespace
+
+TEST(EntryLineList, FindsWhatTheLocaleCallsEqualEvenAcrossLengths) {
+    EszettComparer comparer;
+    EntryLineList list(comparer);
+    list.Add(
+        "HKCU:Run\tStra\xC3\x9F"
+        "e\tC:\\s.exe");
+    EXPECT_EQ(list.Find("HKCU:Run\tSTRASSE\tC:\\s.exe"), 0u);
+}

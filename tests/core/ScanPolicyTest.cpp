@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "FakeLogEnvironment.h"
+#include "monitor/ScanPolicy.h"
+
+using namespace pellaro;
+
+namespace {
+
+constexpr char kProgram[] = "C:\\Apps\\Pellaro.exe";
+constexpr char kOwnLine[] = "HKCU:Run\tPellaro\tC:\\Apps\\Pellaro.exe /minimized";
+
+class RecordingEffects : public ScanEffects {
+public:
+    void RemoveEntry(const TSuEntry& entry) override { removed.push_back(EntryToLine(entry)); }
+    void ShowWarning(const TSuEntry& entry) override { warned.push_back(EntryToLine(entry)); }
+    std::vector<std::string> removed;
+    std::vector<std::string> warned;
+};
+
+// Runs scans over given location contents, as the main window does.
+class ScanPolicyTest : public ::testing::Test {
+protected:
+    bool Scan(std::vector<std::string> lines, bool firstScan = false) {
+        effects_ = RecordingEffects();
+        return ApplyScan(snapshot_, std::move(lines), white_, black_, kProgram, firstScan, &log_,
+                         effects_);
+    }
+
+    AsciiTextComparer comparer_;
+    EntryLineList snapshot_{comparer_};
+    EntryLineList white_{comparer_};
+    EntryLineList black_{comparer_};
+    test::FakeLogEnvironment environment_;
+    TKLog log_{"x.log", false, 10000, environment_};
+    RecordingEffects effects_;
+};
+
+}  // namespace
+
+TEST_F(ScanPolicyTest, FirstScanRemovesBlackListedAndStaysSilentOnTheRest) {
+    black_.Add("hkcu:run\tBAD\tc:\\bad.exe");
+    EXPECT_TRUE(Scan({"HKCU:Run\tBad\tC:\\bad.exe", "HKCU:Run\tNew\tC:\\new.exe"}, true));
+    EXPECT_EQ(effects_.removed, std::vector<std::string>{"HKCU:Run\tBad\tC:\\bad.exe"});
+    EXPECT_TRUE(effects_.warned.empty());
+    EXPECT_EQ(test::Messages(log_), (std::vector<std::string>{"Auto remove : Bad [C:\\bad.exe]"}));
+    EXPECT_EQ(snapshot_.Count(), 2u) << "removed entries stay in this scan's snapshot";
+}
+
+TEST_F(ScanPolicyTest, ANewEntryIsWarnedAboutOnceWithTheWarningLogged) {
+    Scan({"HKCU:Run\tOld\tC:\\old.exe"}, true);
+    EXPECT_TRUE(Scan({"HKCU:Run\tOld\tC:\\old.exe", "HKLM:Run\tNew\tC:\\new.exe -x"}));
+    EXPECT_EQ(effects_.warned, std::vector<std::string>{"HKLM:Run\tNew\tC:\\new.exe -x"});
+    EXPECT_EQ(test::Messages(log_).back(),
+              "New Startup Entry detected :\t\tLocation : HKLM:Run\tName : New\tCommand : "
+              "C:\\new.exe -x\t");
+    EXPECT_FALSE(Scan({"HKCU:Run\tOld\tC:\\old.exe", "HKLM:Run\tNew\tC:\\new.exe -x"}))
+        << "a steady state rebuilds nothing";
+    EXPECT_TRUE(effects_.warned.empty());
+}
+
+TEST_F(ScanPolicyTest, ChangesAndTheirConsequences) {
+    const std::vector<std::string> base = {"HKCU:Run\tA\tC:\\a.exe", "HKCU:Run\tB\tC:\\b.exe"};
+    const struct {
+        const char* what;
+        std::vector<std::string> next;
+        bool rebuild;
+        std::vector<std::string> warned;
+    } cases[] = {
+        {"command changed is new",
+         {"HKCU:Run\tA\tC:\\a2.exe", base[1]},
+         true,
+         {"HKCU:Run\tA\tC:\\a2.exe"}},
+        {"case-only change", {"HKCU:Run\tA\tC:\\A.EXE", base[1]}, true, {}},
+        {"reordered", {base[1], base[0]}, true, {}},
+        {"one vanished", {base[0]}, true, {}},
+        {"nothing changed", base, false, {}},
+        {"empty data is never warned", {base[0], base[1], "HKCU:Run\tEmpty\t"}, true, {}},
+        {"two new in scan order",
+         {"HKLM:Run\tZ\tC:\\z.exe", base[0], base[1], "HKCU:Run\tY\tC:\\y.exe"},
+         true,
+         {"HKLM:Run\tZ\tC:\\z.exe", "HKCU:Run\tY\tC:\\y.exe"}},
+    };
+    for (const auto& c : cases) {
+        Scan(base, true);
+        EXPECT_EQ(Scan(c.next), c.rebuild) << c.what;
+        EXPECT_EQ(effects_.warned, c.warned) << c.what;
+        EXPECT_TRUE(effects_.removed.empty()) << c.what;
+    }
+}
+
+TEST_F(ScanPolicyTest, OwnEntryIsNeverWarnedNorRemovedEvenWhenBlackListed) {
+    black_.Add(kOwnLine);
+    Scan({}, true);
+    Scan({kOwnLine, "HKCU:Run\tPellaro\tC:\\Elsewhere\\Pellaro.exe /minimized"});
+    EXPECT_TRUE(effects_.removed.empty());
+    EXPECT_EQ(effects_.warned,
+              std::vector<std::string>{"HKCU:Run\tPellaro\tC:\\Elsewhere\\Pellaro.exe /minimized"});
+}
+
+TEST_F(ScanPolicyTest, WhiteListWinsOverBlackList) {
+    white_.Add("HKCU:Run\tBoth\tC:\\both.exe");
+    black_.Add("HKCU:Run\tBoth\tC:\\both.exe");
+    black_.Add("HKCU:Run\tBlack\tC:\\black.exe");
+    Scan({}, true);
+    Scan({"HKCU:Run\tBoth\tC:\\both.exe", "HKCU:RunOnce\tBlack\tC:\\black.exe",
+          "HKCU:Run\tBlack\tC:\\BLACK.exe"});
+    EXPECT_EQ(effects_.removed, std::vector<std::string>{"HKCU:Run\tBlack\tC:\\BLACK.exe"});
+    EXPECT_EQ(effects_.warned, std::vector<std::string>{"HKCU:RunOnce\tBlack\tC:\\black.exe"})
+        << "the tag is part of the identity";
+}
+
+TEST_F(ScanPolicyTest, ComingBackAfterVanishingIsNewAgain) {
+    Scan({"HKCU:Run\tA\tC:\\a.exe"}, true);
+    Scan({});
+    Scan({"HKCU:Run\tA\tC:\\a.exe"});
+    EXPECT_EQ(effects_.warned, std::vector<std::string>{"HKCU:Run\tA\tC:\\a.exe"});
+}
+
+TEST(ScanRows, OnlyLinesWithACommandInSnapshotOrder) {
+    const auto rows = RowsOf({"HKCU:Run\tA\tC:\\a.exe", "HKCU:Run\t\t", "HKCU:Run\tE\t",
+                              "Startup (User)\tb.lnk\tC:\\b.exe", "HKCU:Run\t\tC:\\default.exe"});
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Name, "A");
+    EXPECT_EQ(rows[1].Location, "Startup (User)");
+    EXPECT_EQ(rows[2].Name, "") << "the default value takes part with an empty name";
+    EXPECT_EQ(WarningText({"HKCU:Run", "N", "C"}),
+              "New Startup Entry detected :\n\r\n\rLocation : HKCU:Run\n\rName : N\n\rCommand : "
+              "C\n\r");
+}
