@@ -11,7 +11,8 @@ endif()
 
 # Registers a test executable; its cases are listed at test time, so listing
 # them under Wine happens in the prepared prefix, not during the build.
+# Extra arguments are more test properties, e.g. FIXTURES_REQUIRED name.
 function(pellaro_add_tests target)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
-                       PROPERTIES TIMEOUT 300)
+                       PROPERTIES TIMEOUT 300 ${ARGN})
 endfunction()

@@ -8,6 +8,7 @@
 #include "app/SingleInstance_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "ui/ErrorReport_win.h"
 #include "update/U_HTTP_Custo_win.h"
@@ -104,7 +105,11 @@ LRESULT CALLBACK TMainDlg::WindowProc(HWND window, UINT message, WPARAM wParam, 
 
 LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE: layout_.Create(window_, instance_); return 0;
+        case WM_CREATE:
+            layout_.Create(window_, instance_);
+            entryList_.Attach(layout_.List());
+            return 0;
+        case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
         case WM_SIZE: OnSize(wParam); return 0;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -302,7 +307,7 @@ void TMainDlg::AppEvtActivate() {
     tray_.Show();
 
     // 5. and 6. Snapshot and log.
-    snapshot_ = std::make_unique<std::vector<std::string>>();
+    snapshot_ = std::make_unique<EntryLineList>(comparer_);
     dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
     log_ = std::make_unique<TKLog>(dataFolder_ + kAppTitle + ".log", false, kLogMaxLines,
                                    logEnvironment_);
@@ -310,8 +315,11 @@ void TMainDlg::AppEvtActivate() {
     // 7. The start-up header.
     WriteStartupHeader(caption);
 
-    // 8. Lists seam: "white.lst" and "black.lst" load here with their
-    //    "White list : %d items" and "Black list : %d items" lines.
+    // 8. The white and black lists. Lists seam: "white.lst" and
+    //    "black.lst" load here, followed by their "White list : %d items"
+    //    and "Black list : %d items" lines.
+    whiteList_ = std::make_unique<EntryLineList>(comparer_);
+    blackList_ = std::make_unique<EntryLineList>(comparer_);
 
     // 9. Started by Windows at logon: straight to the tray.
     if (FirstArgument() == "/minimized") HideApplication();
@@ -319,7 +327,7 @@ void TMainDlg::AppEvtActivate() {
     // 10. and 11. Settings seam: "Portable" = "Yes" in portable mode, and the
     //     first-run settings dialog with "Load at startup" ticked.
 
-    // 12. The scan loop.
+    // 12. The scan loop: the first scan runs at once.
     firstScan_ = true;
     scanTimerEnabled_ = true;
     SuTmrTimer();
@@ -341,14 +349,53 @@ void TMainDlg::WriteStartupHeader(const std::string& caption) {
     if (!options_.arguments.empty()) LogAdd(log, FirstArgument(), kLogInfo);
 }
 
-// SuTmr: the timer is off while a scan runs, so scans never overlap, and
-// runs again for the next 2000 ms after it.
-void TMainDlg::SuTmrTimer() {
-    if (!scanTimerEnabled_) return;
+void TMainDlg::SuTmrTimer() { ScanEntries(); }
+
+// SuTmr runs again 2000 ms after the end of each scan, so scans never
+// overlap and a timer scan never follows another at once.
+void TMainDlg::EnableScanTimer() {
+    if (window_ && scanTimerEnabled_) SetTimer(window_, kScanTimer, kScanInterval, nullptr);
+}
+
+void TMainDlg::ScanEntries() {
+    if (!snapshot_ || scanning_ || !scanTimerEnabled_) return;
+    scanning_ = true;
     KillTimer(window_, kScanTimer);
-    // Scan seam: ScanEntries reads the eight locations here and clears
-    // firstScan_.
-    SetTimer(window_, kScanTimer, kScanInterval, nullptr);
+    // Whatever ends the scan, the next one still comes.
+    struct ScanEnd {
+        TMainDlg& dlg;
+        ~ScanEnd() {
+            dlg.scanning_ = false;
+            dlg.firstScan_ = false;
+            dlg.EnableScanTimer();
+        }
+    } scanEnd{*this};
+
+    TKLog* log = log_.get();
+    LogAdd(log, "Scanning...", kLogVerbose);
+    std::vector<std::string> fresh = ReadStartupLocations(log, IsWow64());
+    const bool rebuild = ApplyScan(*snapshot_, std::move(fresh), *whiteList_, *blackList_,
+                                   options_.programPath, firstScan_, log, *this);
+    if (rebuild) entryList_.Rebuild(RowsOf(snapshot_->Lines()));
+    const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
+    SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
+    layout_.AutoSizeColumns();
+    LogAdd(log, "Scanning ... done.", kLogVerbose);
+}
+
+// Removal seam: the removal of a black-listed entry comes with the lists.
+void TMainDlg::RemoveEntry(const TSuEntry&) {}
+
+// Warning seam: the new-entry warning dialog comes with the lists; the
+// warning is already in the log.
+void TMainDlg::ShowWarning(const TSuEntry&) {}
+
+LRESULT TMainDlg::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom == layout_.List() && header.code == NM_CUSTOMDRAW) {
+        return entryList_.OnCustomDraw(
+            *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+    }
+    return 0;
 }
 
 void TMainDlg::FormClose() {
@@ -367,7 +414,9 @@ void TMainDlg::FormClose() {
 void TMainDlg::FormDestroy() {
     snapshot_.reset();
     log_.reset();
-    // Lists and update engine seams: freed here once they exist.
+    whiteList_.reset();
+    blackList_.reset();
+    // Update engine seam: freed here once it exists.
     tray_.Hide();
 }
 

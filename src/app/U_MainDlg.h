@@ -12,6 +12,10 @@
 #include "app/MainLayout_win.h"
 #include "app/Tray_win.h"
 #include "app/U_Log.h"
+#include "monitor/EntryLineList.h"
+#include "monitor/EntryListView_win.h"
+#include "monitor/ScanPolicy.h"
+#include "win32/LocaleCompare.h"
 
 namespace pellaro {
 
@@ -21,7 +25,7 @@ struct MainDlgOptions {
     std::wstring windowClass;            // unique per program file (one-instance rule)
 };
 
-class TMainDlg {
+class TMainDlg : private ScanEffects {
 public:
     explicit TMainDlg(MainDlgOptions options);
     ~TMainDlg();
@@ -41,11 +45,16 @@ public:
     const std::string& DataFolder() const { return dataFolder_; }
     const TrayIcon& Tray() const { return tray_; }
     const MainLayout& Layout() const { return layout_; }
+    const EntryLineList* Snapshot() const { return snapshot_.get(); }
+    const EntryListView& EntryList() const { return entryList_; }
+    bool ScanTimerEnabled() const { return scanTimerEnabled_; }
 
     // The start-up of the first activation; runs once per process.
     void AppEvtActivate();
     void HideApplication();
     void ShowApplication();
+    // One scan of every watched location (timer, F5, start-up).
+    void ScanEntries();
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,6 +65,11 @@ private:
     void ShowPopup(int menuId, int defaultItem, POINT at);
     void WriteStartupHeader(const std::string& caption);
     void SuTmrTimer();
+    void EnableScanTimer();
+    LRESULT OnNotify(const NMHDR& header);
+    // What the scan's rules 5 and 7 do with a new entry.
+    void RemoveEntry(const TSuEntry& entry) override;
+    void ShowWarning(const TSuEntry& entry) override;
     void FormClose();
     void FormDestroy();
     std::string FirstArgument() const;
@@ -70,13 +84,19 @@ private:
     TrayIcon tray_;
     WinLogEnvironment logEnvironment_;
 
+    LocaleTextComparer comparer_;
+    EntryListView entryList_;
+
     std::unique_ptr<TKLog> log_;
-    std::unique_ptr<std::vector<std::string>> snapshot_;
+    std::unique_ptr<EntryLineList> snapshot_;
+    std::unique_ptr<EntryLineList> whiteList_;
+    std::unique_ptr<EntryLineList> blackList_;
     std::string dataFolder_;
     bool startedUp_ = false;
     bool inTray_ = false;
     bool firstScan_ = false;
     bool scanTimerEnabled_ = false;
+    bool scanning_ = false;
 };
 
 }  // namespace pellaro

@@ -5,9 +5,14 @@
 
 #include <windows.h>
 
+#include <objbase.h>
+#include <shlobj.h>
+
 #include <algorithm>
 #include <string>
 
+#include "app/LogEnvironment_win.h"
+#include "app/U_Log.h"
 #include "app/U_ZaltUtils_win.h"
 #include "win32/FileIo.h"
 #include "win32/WideText.h"
@@ -44,5 +49,37 @@ public:
 private:
     std::string path_;
 };
+
+// A real log, kept in memory for the test to read; its file lands in the
+// scratch area.
+class CapturingLog {
+public:
+    CapturingLog() : log_("C:\\pellaro-tests\\capture.log", false, 10000, environment_) {}
+    TKLog* get() { return &log_; }
+
+private:
+    WinLogEnvironment environment_;
+    TKLog log_;
+};
+
+// Writes a shortcut file with the shell's own link object.
+inline bool CreateShortcut(const std::string& lnkPath, const std::string& target,
+                           const std::string& arguments) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link)))) {
+        return false;
+    }
+    link->SetPath(Widen(target).c_str());
+    link->SetArguments(Widen(arguments).c_str());
+    IPersistFile* file = nullptr;
+    bool saved = false;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file)))) {
+        saved = SUCCEEDED(file->Save(Widen(lnkPath).c_str(), TRUE));
+        file->Release();
+    }
+    link->Release();
+    return saved;
+}
 
 }  // namespace pellaro::test

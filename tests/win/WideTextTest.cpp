@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "monitor/EntryLineList.h"
+#include "win32/LocaleCompare.h"
 #include "win32/WideText.h"
 
 using namespace pellaro;
@@ -46,4 +48,34 @@ TEST(FileIo, FailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(GetFileAttributesW(Widen(path + ".tmp").c_str()), INVALID_FILE_ATTRIBUTES);
 
     EXPECT_FALSE(WriteFileAtomically(folder.Path() + "\\no such folder\\x.txt", "x"));
+}
+
+TEST(LocaleIdentity, CaseIsIgnoredBeyondAsciiAndTheIndexAgrees) {
+    LocaleTextComparer comparer;
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"HKCU:Run\t\xC3\x89"
+         "cole\tC:\\x.exe",
+         "hkcu:run\t\xC3\xA9"
+         "COLE\tc:\\X.EXE",
+         true},
+        {"\xD0\x96\xD1\x83\xD0\xBA", "\xD0\xB6\xD0\xA3\xD0\x9A", true},  // Cyrillic
+        {"\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", "\xCF\x83\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91",
+         true},
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", true},
+        {"Tool", "Tool ", false},
+        {"\xC3\xA9t\xC3\xA9", "ete", false},  // accents count
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(comparer.SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+        if (c.same) {
+            EXPECT_EQ(comparer.IdentityKey(c.a), comparer.IdentityKey(c.b)) << c.a;
+        }
+    }
+    EntryLineList list(comparer);
+    list.Add("HKCU:Run\t\xD0\x96\xD1\x83\xD0\xBA\tC:\\a.exe");
+    EXPECT_EQ(list.Find("hkcu:run\t\xD0\xB6\xD0\xA3\xD0\x9A\tc:\\A.exe"), 0u);
 }

@@ -1,0 +1,86 @@
+#include "monitor/EntryListView_win.h"
+
+#include "app/Settings_win.h"
+#include "app/U_ZaltUtils.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+int RowImageOf(const TSuEntry& entry) { return StartsText(entry.Location, "HK") ? 1 : 0; }
+
+bool ShadeRow(int rowIndex, const std::string& disableLightDark) {
+    return rowIndex % 2 == 1 && disableLightDark != "1";
+}
+
+void EntryListView::Rebuild(const std::vector<TSuEntry>& rows) {
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    ListView_DeleteAllItems(list_);
+    int index = 0;
+    for (const TSuEntry& entry : rows) {
+        std::wstring texts[3] = {Widen(entry.Location), Widen(entry.Name), Widen(entry.Command)};
+        LVITEMW item = {};
+        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.iItem = index++;
+        item.pszText = texts[0].data();
+        item.iImage = RowImageOf(entry);
+        const int row = static_cast<int>(
+            SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+        for (int column = 1; column < 3; ++column) {
+            LVITEMW cell = {};
+            cell.iSubItem = column;
+            cell.pszText = texts[column].data();
+            SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+        }
+    }
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+int EntryListView::RowCount() const { return ListView_GetItemCount(list_); }
+
+std::string EntryListView::CellText(int row, int column) const {
+    std::wstring text(1024, L'\0');
+    for (;;) {
+        LVITEMW item = {};
+        item.iSubItem = column;
+        item.pszText = text.data();
+        item.cchTextMax = static_cast<int>(text.size());
+        const auto length = static_cast<size_t>(
+            SendMessageW(list_, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item)));
+        if (length + 1 < text.size()) {
+            text.resize(length);
+            return Narrow(text);
+        }
+        text.resize(text.size() * 4);
+    }
+}
+
+TSuEntry EntryListView::ItemToEntry(int row) const {
+    return {CellText(row, 0), CellText(row, 1), CellText(row, 2)};
+}
+
+std::vector<int> EntryListView::SelectedRows() const {
+    std::vector<int> rows;
+    for (int row = ListView_GetNextItem(list_, -1, LVNI_SELECTED); row >= 0;
+         row = ListView_GetNextItem(list_, row, LVNI_SELECTED)) {
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+LRESULT EntryListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
+    switch (draw.nmcd.dwDrawStage) {
+        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_ITEMPREPAINT: {
+            const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+            // Only odd rows may be shaded, so only they read the setting.
+            if (row % 2 == 1 && ShadeRow(row, ReadSetting("DisableLightDark"))) {
+                draw.clrTextBk = kShadeColor;
+            }
+            return CDRF_DODEFAULT;
+        }
+        default: return CDRF_DODEFAULT;
+    }
+}
+
+}  // namespace pellaro

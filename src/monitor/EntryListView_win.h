@@ -1,0 +1,43 @@
+// The entry list of the main window: one row per entry with a command, an
+// icon for registry or Startup-folder entries, and every second row shaded.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "monitor/PloFct.h"
+
+namespace pellaro {
+
+// Image 1 (registry cubes) for the "HK" tags, 0 (window logo) otherwise.
+int RowImageOf(const TSuEntry& entry);
+
+// Shading of odd rows, unless the setting "DisableLightDark" is exactly "1".
+bool ShadeRow(int rowIndex, const std::string& disableLightDark);
+inline constexpr COLORREF kShadeColor = RGB(230, 230, 230);
+
+class EntryListView {
+public:
+    void Attach(HWND listView) { list_ = listView; }
+    HWND Handle() const { return list_; }
+
+    // Clears every row and adds one per entry, in order.
+    void Rebuild(const std::vector<TSuEntry>& rows);
+    int RowCount() const;
+    // A row back into an entry: caption, first and second sub-item.
+    TSuEntry ItemToEntry(int row) const;
+    std::vector<int> SelectedRows() const;
+    // The list's custom-draw notification: shades the odd rows, reading the
+    // setting at every paint.
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
+
+private:
+    std::string CellText(int row, int column) const;
+
+    HWND list_ = nullptr;
+};
+
+}  // namespace pellaro

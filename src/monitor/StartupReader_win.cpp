@@ -1,0 +1,164 @@
+#include "monitor/StartupReader_win.h"
+
+#include "actions/FileUtils_win.h"
+#include "actions/Shortcut_win.h"
+#include "app/U_ZaltUtils.h"
+#include "app/U_ZaltUtils_win.h"
+#include "monitor/PloFct.h"
+#include "win32/Handles.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+namespace {
+
+// Subfolders deeper than this are not entered: a folder loop that no link
+// test catches still ends.
+constexpr int kMaxFolderDepth = 16;
+
+enum class ValueRead { kString, kOtherType, kGone };
+
+// Reads a value's type and, for a string, its data; retries when the value
+// grows between the size query and the read.
+ValueRead ReadStringValue(HKEY key, const std::wstring& name, std::string& data) {
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        DWORD type = 0;
+        DWORD size = 0;
+        LONG status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
+        if (status != ERROR_SUCCESS) return ValueRead::kGone;
+        if (type != REG_SZ) return ValueRead::kOtherType;
+        std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD capacity = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        status = RegQueryValueExW(key, name.c_str(), nullptr, &type,
+                                  reinterpret_cast<BYTE*>(text.data()), &capacity);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS) return ValueRead::kGone;
+        if (type != REG_SZ) return ValueRead::kOtherType;
+        // The data need not end with a NUL; it ends at the first one.
+        text.resize(wcsnlen(text.c_str(), capacity / sizeof(wchar_t)));
+        data = Narrow(text);
+        return ValueRead::kString;
+    }
+    return ValueRead::kGone;
+}
+
+std::string ExtensionOfName(const std::string& name) {
+    const size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+void ReadFolder(const std::string& tag, const std::string& folder, const std::string& relative,
+                int depth, TKLog* log, std::vector<std::string>& lines) {
+    if (!WideDirectoryExists(folder)) return;
+    if (SameTextAscii(FileNameWithoutExt(folder), "AutorunsDisabled")) return;
+    WIN32_FIND_DATAW data;
+    FindHandle find(FindFirstFileW(Widen(folder + "\\*").c_str(), &data));
+    if (!find) return;
+    do {
+        const std::string name = Narrow(data.cFileName);
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "\\" + name;
+        const std::string entryName = relative + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            // Junctions and directory links are not entered.
+            const bool isLink = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
+            if (!isLink && depth < kMaxFolderDepth) {
+                ReadFolder(tag, path, entryName + "\\", depth + 1, log, lines);
+            }
+            continue;
+        }
+        const std::string extension = ExtensionOfName(name);
+        if (SameTextAscii(extension, ".ini")) continue;
+        if (!SameTextAscii(extension, ".lnk")) {
+            lines.push_back(tag + '\t' + entryName + '\t' + path);
+            continue;
+        }
+        std::string target;
+        try {
+            target = ShortcutTarget(path);
+        } catch (const std::exception&) {
+            LogAdd(log, "Unable to read shortcut : " + path, kLogInfo);
+            continue;
+        }
+        if (!target.empty()) lines.push_back(tag + '\t' + entryName + '\t' + target);
+    } while (FindNextFileW(find.get(), &data));
+}
+
+HKEY RootKey(RegistryRoot root) {
+    return root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
+}  // namespace
+
+// Read access on 32-bit Windows too: asking for full access would hide the
+// machine's keys from every standard user.
+REGSAM WatchedKeyAccess(bool wow64) { return wow64 ? (KEY_READ | KEY_WOW64_64KEY) : KEY_READ; }
+
+std::vector<std::wstring> ValueNames(HKEY key) {
+    std::vector<std::wstring> names;
+    std::wstring name(16384, L'\0');  // the longest value name and its NUL
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        const LONG status =
+            RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+        if (status != ERROR_SUCCESS) break;
+        names.emplace_back(name.data(), length);
+    }
+    return names;
+}
+
+void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
+                        const std::vector<std::wstring>& names, TKLog* log,
+                        std::vector<std::string>& lines) {
+    for (const std::wstring& name : names) {
+        std::string data;
+        switch (ReadStringValue(key, name, data)) {
+            case ValueRead::kString:
+                lines.push_back(tag + '\t' + Narrow(name) + '\t' + data);
+                break;
+            case ValueRead::kGone:
+                LogAdd(log, "Unable to read " + keyText + Narrow(name), kLogInfo);
+                break;
+            case ValueRead::kOtherType: break;
+        }
+    }
+}
+
+void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
+                TKLog* log, std::vector<std::string>& lines) {
+    const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + keyPath;
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, WatchedKeyAccess(wow64), &raw) !=
+        ERROR_SUCCESS) {
+        LogAdd(log, "Unable to open " + keyText, kLogInfo);
+        return;
+    }
+    RegKey key(raw);
+    AppendStringValues(tag, key.get(), keyText, ValueNames(key.get()), log, lines);
+}
+
+void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
+                       std::vector<std::string>& lines) {
+    if (folderPath.empty()) return;
+    FsRedirectionOff redirectionOff;
+    const std::string folder = folderPath.size() > 3 && folderPath.ends_with('\\')
+                                   ? folderPath.substr(0, folderPath.size() - 1)
+                                   : folderPath;
+    ReadFolder(tag, folder, "", 0, log, lines);
+}
+
+std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64) {
+    std::vector<std::string> lines;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.only64Bit && !wow64) continue;
+        LogAdd(log, location.logText, kLogVerbose);
+        if (location.kind == LocationKind::kRegistry) {
+            ReadRunKey(location.tag, RootKey(location.root), location.keyPath, wow64, log, lines);
+        } else {
+            ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folderId), log, lines);
+        }
+    }
+    return lines;
+}
+
+}  // namespace pellaro

@@ -1,0 +1,37 @@
+// Reads the watched locations into entry lines: the Run and RunOnce keys
+// and the two Startup folders.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "app/U_Log.h"
+
+namespace pellaro {
+
+// Every location in table order; the two "HKLM64" keys only on 64-bit
+// Windows. Each location's text is logged (Verbose) before it is read.
+std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64);
+
+// Registry access for reading a watched key: the 64-bit view on 64-bit
+// Windows. Watched keys are only read here, never created.
+REGSAM WatchedKeyAccess(bool wow64);
+
+void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
+                TKLog* log, std::vector<std::string>& lines);
+// The names of an open key's values, in the registry's enumeration order.
+std::vector<std::wstring> ValueNames(HKEY key);
+// Appends tag, TAB, name, TAB, data for each REG_SZ value of the list. A
+// value gone since it was listed is skipped with one log line.
+void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
+                        const std::vector<std::wstring>& names, TKLog* log,
+                        std::vector<std::string>& lines);
+
+// One Startup folder and its subfolders; entries in a subfolder carry their
+// path relative to the Startup folder in their name.
+void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
+                       std::vector<std::string>& lines);
+
+}  // namespace pellaro

@@ -1,0 +1,58 @@
+// The real Pellaro.exe watching the prefix's real Run key.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "Driver.h"
+#include "RegistryFixture.h"
+#include "win32/WideText.h"
+
+using namespace pellaro;
+using namespace pellaro::driver;
+
+namespace {
+
+std::string PellaroExe() {
+    std::string path = "Z:" PELLARO_EXE_UNIX;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+int RowNamed(HWND list, const std::string& name) {
+    for (int row = 0; row < ListViewRowCount(list); ++row) {
+        if (ListViewCellText(list, row, 1) == name) return row;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TEST(ScanE2e, AValueAddedWhileRunningAppearsWithinTwoSecondsAndTheCountFollows) {
+    Process pellaro = Launch(PellaroExe(), {});
+    HWND window = WaitForTopWindow("Pellaro v", 30000, pellaro.id);
+    ASSERT_NE(window, nullptr);
+    HWND list = FindChildByClass(window, "SysListView32");
+    HWND status = FindChildByClass(window, "msctls_statusbar32");
+    ASSERT_TRUE(list && status);
+    ASSERT_TRUE(WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 10000));
+    const int before = ListViewRowCount(list);
+    EXPECT_EQ(StatusBarText(status, 0), std::to_string(before) + " items");
+
+    {
+        test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT E2E Tool",
+                                   "C:\\Tools\\e2e.exe /quiet");
+        ASSERT_TRUE(value.ok());
+        const ULONGLONG added = GetTickCount64();
+        ASSERT_TRUE(WaitUntil([&] { return RowNamed(list, "PT E2E Tool") >= 0; }, 6000));
+        EXPECT_LE(GetTickCount64() - added, 3000u) << "within about one scan interval";
+        const int row = RowNamed(list, "PT E2E Tool");
+        EXPECT_EQ(ListViewCellText(list, row, 0), "HKCU:Run");
+        EXPECT_EQ(ListViewCellText(list, row, 2), "C:\\Tools\\e2e.exe /quiet");
+        EXPECT_EQ(StatusBarText(status, 0), std::to_string(before + 1) + " items");
+    }
+    EXPECT_TRUE(WaitUntil([&] { return RowNamed(list, "PT E2E Tool") < 0; }, 6000));
+    EXPECT_EQ(StatusBarText(status, 0), std::to_string(before) + " items");
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(WaitForExit(pellaro, 20000), 0u);
+}

@@ -1,0 +1,127 @@
+// The scan loop in the main window, against the prefix's real Run keys.
+#include "MainDlgFixture.h"
+#include "RegistryFixture.h"
+#include "app/Settings_win.h"
+#include "monitor/EntryListView_win.h"
+
+using namespace pellaro;
+using test::MainDlgTest;
+using test::TemporaryValue;
+
+namespace {
+
+std::string StatusText(const TMainDlg& dlg) {
+    wchar_t text[64] = {};
+    SendMessageW(dlg.Layout().Status(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
+    return Narrow(text);
+}
+
+int RowOf(const EntryListView& list, const std::string& name) {
+    for (int row = 0; row < list.RowCount(); ++row) {
+        if (list.ItemToEntry(row).Name == name) return row;
+    }
+    return -1;
+}
+
+int RowImage(HWND list, int row) {
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+bool Selected(HWND list, int row) {
+    return ListView_GetItemState(list, row, LVIS_SELECTED) & LVIS_SELECTED;
+}
+
+bool WarningLogged(const TMainDlg& dlg, const std::string& name) {
+    for (const std::string& line : dlg.Log()->Lines()) {
+        if (line.find("New Startup Entry detected :") != std::string::npos &&
+            line.find("\tName : " + name + "\t") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(MainDlgTest, ScanShowsEntriesWithCommandsAndCountsThem) {
+    TemporaryValue shown(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Shown", "C:\\shown.exe");
+    TemporaryValue empty(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Empty", "");
+    const std::string folder = GetSpecialFolderPath(kFolderStartupUser);
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT file.bat", "@echo off"));
+    Open({});
+    dlg_->AppEvtActivate();
+    DeleteFileW(Widen(folder + "\\PT file.bat").c_str());
+
+    const EntryListView& list = dlg_->EntryList();
+    ASSERT_NE(dlg_->Snapshot(), nullptr);
+    EXPECT_TRUE(dlg_->Snapshot()->Contains("HKCU:Run\tPT Empty\t"));
+    EXPECT_EQ(RowOf(list, "PT Empty"), -1) << "empty data is not shown";
+    const int shownRow = RowOf(list, "PT Shown");
+    const int fileRow = RowOf(list, "PT file.bat");
+    ASSERT_GE(shownRow, 0);
+    ASSERT_GE(fileRow, 0);
+    EXPECT_EQ(list.ItemToEntry(shownRow), (TSuEntry{"HKCU:Run", "PT Shown", "C:\\shown.exe"}));
+    EXPECT_EQ(RowImage(list.Handle(), shownRow), 1);
+    EXPECT_EQ(RowImage(list.Handle(), fileRow), 0);
+    EXPECT_EQ(StatusText(*dlg_), std::to_string(list.RowCount()) + " items");
+    EXPECT_EQ(static_cast<size_t>(list.RowCount()), RowsOf(dlg_->Snapshot()->Lines()).size());
+    EXPECT_FALSE(WarningLogged(*dlg_, "PT Shown")) << "the first scan warns about nothing";
+    EXPECT_TRUE(dlg_->ScanTimerEnabled());
+}
+
+TEST_F(MainDlgTest, SteadyScansKeepTheSelectionAndANewEntryIsWarnedOnce) {
+    TemporaryValue first(HKEY_CURRENT_USER, test::kRunPath, 0, "PT First", "C:\\first.exe");
+    Open({});
+    dlg_->AppEvtActivate();
+    HWND list = dlg_->EntryList().Handle();
+    const int row = RowOf(dlg_->EntryList(), "PT First");
+    ASSERT_GE(row, 0);
+    ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    dlg_->ScanEntries();
+    dlg_->ScanEntries();
+    EXPECT_TRUE(Selected(list, row)) << "nothing changed: the rows stay as they are";
+
+    TemporaryValue second(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Second", "C:\\second.exe");
+    dlg_->ScanEntries();
+    EXPECT_GE(RowOf(dlg_->EntryList(), "PT Second"), 0);
+    EXPECT_FALSE(Selected(list, RowOf(dlg_->EntryList(), "PT First"))) << "a change rebuilds";
+    EXPECT_TRUE(WarningLogged(*dlg_, "PT Second"));
+    const size_t logged = dlg_->Log()->Lines().size();
+    dlg_->ScanEntries();
+    EXPECT_EQ(dlg_->Log()->Lines().size(), logged) << "warned about once";
+}
+
+TEST_F(MainDlgTest, OddRowsAreShadedUnlessDisableLightDarkIsOne) {
+    EXPECT_FALSE(ShadeRow(0, ""));
+    EXPECT_TRUE(ShadeRow(1, ""));
+    EXPECT_TRUE(ShadeRow(3, "yes"));
+    EXPECT_TRUE(ShadeRow(5, "0"));
+    EXPECT_FALSE(ShadeRow(1, "1"));
+
+    TemporaryValue a(HKEY_CURRENT_USER, test::kRunPath, 0, "PT A", "C:\\a.exe");
+    TemporaryValue b(HKEY_CURRENT_USER, test::kRunPath, 0, "PT B", "C:\\b.exe");
+    Open({});
+    dlg_->AppEvtActivate();
+    HWND list = dlg_->EntryList().Handle();
+    ASSERT_GE(dlg_->EntryList().RowCount(), 2);
+    const auto pixelOfRow = [&](int row) {
+        RECT rect = {};
+        ListView_GetItemRect(list, row, &rect, LVIR_BOUNDS);
+        RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+        HDC dc = GetDC(list);
+        const COLORREF color = GetPixel(dc, rect.right - 3, (rect.top + rect.bottom) / 2);
+        ReleaseDC(list, dc);
+        return color;
+    };
+    EXPECT_EQ(pixelOfRow(1), kShadeColor);
+    EXPECT_NE(pixelOfRow(0), kShadeColor);
+    {
+        TemporaryValue off(HKEY_CURRENT_USER, kSettingsKeyPath, 0, "DisableLightDark", "1");
+        EXPECT_NE(pixelOfRow(1), kShadeColor) << "read at paint time";
+    }
+    EXPECT_EQ(pixelOfRow(1), kShadeColor);
+}

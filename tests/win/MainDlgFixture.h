@@ -1,0 +1,58 @@
+// The main window in process: opened with the built program's path and a
+// class name of the tests' own, closed after each test.
+#pragma once
+
+#include "TestSupport.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/U_MainDlg.h"
+
+namespace pellaro::test {
+
+inline std::string MenuText(HMENU menu, UINT item, UINT flag) {
+    wchar_t text[128] = {};
+    GetMenuStringW(menu, item, text, 128, flag);
+    return Narrow(text);
+}
+
+inline std::string Text(HWND window) {
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return Narrow(text);
+}
+
+inline RECT ChildRect(HWND parent, HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+inline void DrainMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;  // the closed window's own
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+class MainDlgTest : public ::testing::Test {
+protected:
+    void Open(std::vector<std::string> arguments) {
+        dlg_ = std::make_unique<TMainDlg>(
+            MainDlgOptions{test::PellaroExe(), std::move(arguments), L"PellaroTest.Main"});
+        ASSERT_TRUE(dlg_->Create(GetModuleHandleW(nullptr)));
+    }
+    void TearDown() override {
+        if (dlg_ && dlg_->Handle()) SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
+        DrainMessages();
+    }
+    std::unique_ptr<TMainDlg> dlg_;
+};
+
+}  // namespace pellaro::test

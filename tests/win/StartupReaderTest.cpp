@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "RegistryFixture.h"
+#include "TestSupport.h"
+#include "app/LogEnvironment_win.h"
+#include "app/U_ZaltUtils.h"
+#include "monitor/PloFct.h"
+#include "monitor/StartupReader_win.h"
+
+using namespace pellaro;
+using test::TemporaryValue;
+
+namespace {
+
+bool Has(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& lines, const std::string& part) {
+    std::vector<std::string> found;
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+std::vector<std::string> Messages(const TKLog& log) {
+    std::vector<std::string> messages;
+    for (const std::string& line : log.Lines()) messages.push_back(GetField(line, 2, "\t"));
+    return messages;
+}
+
+}  // namespace
+
+TEST(ReadRunKey, OnlyStringValuesTheDefaultOneIncludedAndUnicodeKept) {
+    const std::string japanese =
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // no Western code page has it
+    TemporaryValue plain(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest Plain",
+                         "\"C:\\Program Files\\Tool\\t.exe\" -q ");
+    TemporaryValue expand(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest Expand",
+                          "%WINDIR%\\x.exe", REG_EXPAND_SZ);
+    TemporaryValue empty(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest Empty", "");
+    TemporaryValue unicode(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest " + japanese,
+                           "C:\\" + japanese + "\\app.exe");
+    TemporaryValue byDefault(HKEY_CURRENT_USER, test::kRunOncePath, 0, "", "C:\\default.exe");
+    ASSERT_TRUE(plain.ok() && expand.ok() && empty.ok() && unicode.ok() && byDefault.ok());
+
+    std::vector<std::string> lines;
+    ReadRunKey("HKCU:Run", HKEY_CURRENT_USER, StartupLocations()[0].keyPath, true, nullptr, lines);
+    ReadRunKey("HKCU:RunOnce", HKEY_CURRENT_USER, StartupLocations()[1].keyPath, true, nullptr,
+               lines);
+    EXPECT_TRUE(Has(lines, "HKCU:Run\tPellaroTest Plain\t\"C:\\Program Files\\Tool\\t.exe\" -q "))
+        << "data exactly as stored";
+    EXPECT_TRUE(Has(lines, "HKCU:Run\tPellaroTest Empty\t"));
+    EXPECT_TRUE(
+        Has(lines, "HKCU:Run\tPellaroTest " + japanese + "\tC:\\" + japanese + "\\app.exe"));
+    EXPECT_TRUE(Has(lines, "HKCU:RunOnce\t\tC:\\default.exe"));
+    EXPECT_TRUE(Matching(lines, "PellaroTest Expand").empty()) << "REG_EXPAND_SZ is never listed";
+}
+
+TEST(ReadRunKey, AMissingKeyIsLoggedWithItsPathAndAVanishedValueSkipped) {
+    test::CapturingLog log;
+    std::vector<std::string> lines;
+    ReadRunKey("HKCU:Run", HKEY_CURRENT_USER, "SOFTWARE\\PellaroNoSuchKey\\run\\", true, log.get(),
+               lines);
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(Messages(*log.get()),
+              std::vector<std::string>{"Unable to open HKCU\\SOFTWARE\\PellaroNoSuchKey\\run\\"});
+
+    // A value listed, then gone before its data is read.
+    TemporaryValue kept(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest Kept", "C:\\k.exe");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Widen(test::kRunPath).c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    AppendStringValues("HKCU:Run", key, "HKCU\\run\\", {L"PellaroTest Gone", L"PellaroTest Kept"},
+                       log.get(), lines);
+    RegCloseKey(key);
+    EXPECT_EQ(lines, std::vector<std::string>{"HKCU:Run\tPellaroTest Kept\tC:\\k.exe"});
+    EXPECT_EQ(Messages(*log.get()).front(), "Unable to read HKCU\\run\\PellaroTest Gone");
+}
+
+TEST(ReadStartupLocations, EachLocationWithItsTagAndViewsWhereSpecified) {
+    const REGSAM v64 = KEY_WOW64_64KEY;
+    const REGSAM v32 = KEY_WOW64_32KEY;
+    TemporaryValue hkcuRun(HKEY_CURRENT_USER, test::kRunPath, 0, "PT hkcu run", "C:\\1.exe");
+    TemporaryValue hkcuOnce(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT hkcu once", "C:\\2.exe");
+    TemporaryValue native(HKEY_LOCAL_MACHINE, test::kRunPath, v64, "PT native", "C:\\3.exe");
+    TemporaryValue nativeOnce(HKEY_LOCAL_MACHINE, test::kRunOncePath, v64, "PT native once",
+                              "C:\\4.exe");
+    TemporaryValue wow(HKEY_LOCAL_MACHINE, test::kRunPath, v32, "PT wow", "C:\\5.exe");
+    TemporaryValue wowOnce(HKEY_LOCAL_MACHINE, test::kRunOncePath, v32, "PT wow once", "C:\\6.exe");
+    const std::string common = GetSpecialFolderPath(kFolderStartupCommon);
+    const std::string user = GetSpecialFolderPath(kFolderStartupUser);
+    ASSERT_TRUE(WriteFileAtomically(common + "\\PT common.bat", "@echo off"));
+    ASSERT_TRUE(WriteFileAtomically(user + "\\PT user.cmd", "@echo off"));
+
+    const std::vector<std::string> lines = ReadStartupLocations(nullptr, true);
+    DeleteFileW(Widen(common + "\\PT common.bat").c_str());
+    DeleteFileW(Widen(user + "\\PT user.cmd").c_str());
+    const std::vector<std::string> ours = Matching(lines, "\tPT ");
+    EXPECT_EQ(ours, (std::vector<std::string>{
+                        "HKCU:Run\tPT hkcu run\tC:\\1.exe",
+                        "HKCU:RunOnce\tPT hkcu once\tC:\\2.exe",
+                        "HKLM:Run\tPT native\tC:\\3.exe",
+                        "HKLM:RunOnce\tPT native once\tC:\\4.exe",
+                        "HKLM64:Run\tPT wow\tC:\\5.exe",
+                        "HKLM64:RunOnce\tPT wow once\tC:\\6.exe",
+                        "Startup (Common)\tPT common.bat\t" + common + "\\PT common.bat",
+                        "Startup (User)\tPT user.cmd\t" + user + "\\PT user.cmd",
+                    }));
+    const std::vector<std::string> on32 = ReadStartupLocations(nullptr, false);
+    EXPECT_TRUE(Matching(on32, "HKLM64:").empty()) << "no HKLM64 rows on 32-bit Windows";
+}
+
+TEST(ReadStartupFolder, SubfoldersShortcutsAndWhatIsSkipped) {
+    test::ScratchFolder scratch("startupfolder");
+    const std::string root = scratch.Path();
+    scratch.File("desktop.ini", "[.ShellClassInfo]");
+    scratch.File("Notes.INI", "x");
+    scratch.File("run me.bat", "@echo off");
+    scratch.File("noextension", "x");
+    scratch.Folder("Sub");
+    scratch.File("Sub\\inner.exe", "MZ");
+    scratch.Folder("AutorunsDisabled");
+    scratch.File("AutorunsDisabled\\off.exe", "MZ");
+    scratch.Folder("Sub\\autorunsdisabled.old");
+    scratch.File("Sub\\autorunsdisabled.old\\off2.exe", "MZ");
+    ASSERT_TRUE(test::CreateShortcut(root + "\\Editor.LNK", "C:\\windows\\notepad.exe", "-x"));
+    ASSERT_TRUE(test::CreateShortcut(root + "\\Sub\\deep.lnk", "C:\\windows\\regedit.exe", ""));
+    scratch.File("broken.lnk", "");
+
+    test::CapturingLog log;
+    std::vector<std::string> lines;
+    ReadStartupFolder("Startup (User)", root, log.get(), lines);
+    std::sort(lines.begin(), lines.end());
+    ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(StartsText(lines[0], "Startup (User)\tEditor.LNK\tC:\\windows\\notepad.exe"));
+    EXPECT_EQ(lines[1], "Startup (User)\tSub\\deep.lnk\tC:\\windows\\regedit.exe");
+    EXPECT_EQ(lines[2], "Startup (User)\tSub\\inner.exe\t" + root + "\\Sub\\inner.exe");
+    EXPECT_EQ(lines[3], "Startup (User)\tnoextension\t" + root + "\\noextension");
+    EXPECT_EQ(lines[4], "Startup (User)\trun me.bat\t" + root + "\\run me.bat");
+    EXPECT_EQ(Messages(*log.get()),
+              std::vector<std::string>{"Unable to read shortcut : " + root + "\\broken.lnk"});
+
+    std::vector<std::string> none;
+    ReadStartupFolder("Startup (User)", root + "\\AutorunsDisabled", nullptr, none);
+    ReadStartupFolder("Startup (User)", root + "\\missing", nullptr, none);
+    ReadStartupFolder("Startup (User)", "", nullptr, none);
+    EXPECT_TRUE(none.empty());
+}
+
+// The fixture "startup_loop" links C:\pellaro-tests\loop\sub\back to its
+// own parent folder from the Unix side.
+TEST(ReadStartupFolder, AFolderLoopEnds) {
+    std::vector<std::string> lines;
+    ReadStartupFolder("Startup (User)", "C:\\pellaro-tests\\loop", nullptr, lines);
+    EXPECT_EQ(lines,
+              std::vector<std::string>{
+                  "Startup (User)\tsub\\file.exe\tC:\\pellaro-tests\\loop\\sub\\file.exe"})
+        << "the link is not entered";
+}
