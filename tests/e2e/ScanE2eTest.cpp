@@ -4,19 +4,15 @@
 #include <algorithm>
 
 #include "Driver.h"
+#include "PellaroExe.h"
 #include "RegistryFixture.h"
 #include "win32/WideText.h"
 
 using namespace pellaro;
 using namespace pellaro::driver;
+using test::PellaroExe;
 
 namespace {
-
-std::string PellaroExe() {
-    std::string path = "Z:" PELLARO_EXE_UNIX;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
 
 int RowNamed(HWND list, const std::string& name) {
     for (int row = 0; row < ListViewRowCount(list); ++row) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "Driver.h"
+#include "PellaroExe.h"
 #include "actions/FileUtils_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
@@ -15,14 +16,9 @@
 
 using namespace pellaro;
 using namespace pellaro::driver;
+using test::PellaroExe;
 
 namespace {
-
-std::string PellaroExe() {
-    std::string path = "Z:" PELLARO_EXE_UNIX;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
 
 std::string LogPath() {
     return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\Pellaro.log";

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 
+#include "../e2e/PellaroExe.h"
 #include "app/LogEnvironment_win.h"
 #include "app/U_Log.h"
 #include "app/U_ZaltUtils_win.h"
@@ -18,12 +19,6 @@
 #include "win32/WideText.h"
 
 namespace pellaro::test {
-
-inline std::string PellaroExe() {
-    std::string path = "Z:" PELLARO_EXE_UNIX;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
 
 // A fresh, empty folder C:\pellaro-tests\<name>, removed with its content.
 class ScratchFolder {
