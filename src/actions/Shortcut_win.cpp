@@ -163,8 +163,10 @@ AdvertisedShortcut ReadAdvertisedShortcut(const std::string& lnkPath) {
     return result;
 }
 
+// The folder test comes first: it is free, and a target outside the folder
+// stays as it is whether it exists or not.
 std::string CorrectProgramFilesX86(const std::string& target, const std::string& x86Folder) {
-    if (x86Folder.empty() || FileExistsNotEmpty(target) || !StartsText(target, x86Folder)) {
+    if (x86Folder.empty() || !StartsText(target, x86Folder) || FileExistsNotEmpty(target)) {
         return target;
     }
     const std::string baseFolder = x86Folder.find(" (x86)") != std::string::npos
@@ -184,7 +186,9 @@ std::string ShortcutTarget(const std::string& lnkPath) {
         if (FAILED(loaded)) RaiseComError("Unable to read the shortcut " + lnkPath, loaded);
         result = LinkPath(shellLink.link.get());
     }
-    result = CorrectProgramFilesX86(result, GetSpecialFolderPath(kFolderProgramFilesX86));
+    // The folder never moves while the program runs.
+    static const std::string x86Folder = GetSpecialFolderPath(kFolderProgramFilesX86);
+    result = CorrectProgramFilesX86(result, x86Folder);
     if (result.find("Installer\\{") != std::string::npos) {
         result = ReadAdvertisedShortcut(lnkPath).target;
     }

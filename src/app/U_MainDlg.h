@@ -46,6 +46,9 @@ public:
     const TrayIcon& Tray() const { return tray_; }
     const MainLayout& Layout() const { return layout_; }
     const EntryLineList* Snapshot() const { return snapshot_.get(); }
+    // The two lists, which the list operations and the editor work on.
+    EntryLineList* WhiteList() { return whiteList_.get(); }
+    EntryLineList* BlackList() { return blackList_.get(); }
     const EntryListView& EntryList() const { return entryList_; }
     bool ScanTimerEnabled() const { return scanTimerEnabled_; }
 

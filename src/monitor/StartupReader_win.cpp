@@ -94,19 +94,6 @@ HKEY RootKey(RegistryRoot root) {
 // machine's keys from every standard user.
 REGSAM WatchedKeyAccess(bool wow64) { return wow64 ? (KEY_READ | KEY_WOW64_64KEY) : KEY_READ; }
 
-std::vector<std::wstring> ValueNames(HKEY key) {
-    std::vector<std::wstring> names;
-    std::wstring name(16384, L'\0');  // the longest value name and its NUL
-    for (DWORD index = 0;; ++index) {
-        DWORD length = static_cast<DWORD>(name.size());
-        const LONG status =
-            RegEnumValueW(key, index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
-        if (status != ERROR_SUCCESS) break;
-        names.emplace_back(name.data(), length);
-    }
-    return names;
-}
-
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
                         const std::vector<std::wstring>& names, TKLog* log,
                         std::vector<std::string>& lines) {
@@ -124,6 +111,8 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
     }
 }
 
+// One pass over the values, data included; only a value too large for the
+// buffer is read again on its own (and may have gone by then).
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
                 TKLog* log, std::vector<std::string>& lines) {
     const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + keyPath;
@@ -134,7 +123,29 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
         return;
     }
     RegKey key(raw);
-    AppendStringValues(tag, key.get(), keyText, ValueNames(key.get()), log, lines);
+    std::wstring name(16384, L'\0');  // the longest value name and its NUL
+    std::wstring data(2048, L'\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size() * sizeof(wchar_t));
+        DWORD type = 0;
+        const LONG status = RegEnumValueW(key.get(), index, name.data(), &nameLength, nullptr,
+                                          &type, reinterpret_cast<BYTE*>(data.data()), &dataSize);
+        if (status == ERROR_MORE_DATA) {
+            nameLength = static_cast<DWORD>(name.size());
+            if (RegEnumValueW(key.get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr,
+                              nullptr) == ERROR_SUCCESS) {
+                AppendStringValues(tag, key.get(), keyText, {std::wstring(name.data(), nameLength)},
+                                   log, lines);
+            }
+            continue;
+        }
+        if (status != ERROR_SUCCESS) break;
+        if (type != REG_SZ) continue;
+        const size_t chars = wcsnlen(data.c_str(), dataSize / sizeof(wchar_t));
+        lines.push_back(tag + '\t' + Narrow(std::wstring_view(name.data(), nameLength)) + '\t' +
+                        Narrow(std::wstring_view(data.data(), chars)));
+    }
 }
 
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,

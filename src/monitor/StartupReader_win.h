@@ -21,10 +21,8 @@ REGSAM WatchedKeyAccess(bool wow64);
 
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
                 TKLog* log, std::vector<std::string>& lines);
-// The names of an open key's values, in the registry's enumeration order.
-std::vector<std::wstring> ValueNames(HKEY key);
-// Appends tag, TAB, name, TAB, data for each REG_SZ value of the list. A
-// value gone since it was listed is skipped with one log line.
+// Appends tag, TAB, name, TAB, data for each REG_SZ value of the list, read
+// one by one. A value gone since it was listed is skipped with one log line.
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
                         const std::vector<std::wstring>& names, TKLog* log,
                         std::vector<std::string>& lines);

@@ -45,7 +45,10 @@ TEST(ReadRunKey, OnlyStringValuesTheDefaultOneIncludedAndUnicodeKept) {
     TemporaryValue unicode(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest " + japanese,
                            "C:\\" + japanese + "\\app.exe");
     TemporaryValue byDefault(HKEY_CURRENT_USER, test::kRunOncePath, 0, "", "C:\\default.exe");
-    ASSERT_TRUE(plain.ok() && expand.ok() && empty.ok() && unicode.ok() && byDefault.ok());
+    const std::string longData = "C:\\long.exe " + std::string(5000, 'x');
+    TemporaryValue large(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest Large", longData);
+    ASSERT_TRUE(plain.ok() && expand.ok() && empty.ok() && unicode.ok() && byDefault.ok() &&
+                large.ok());
 
     std::vector<std::string> lines;
     ReadRunKey("HKCU:Run", HKEY_CURRENT_USER, StartupLocations()[0].keyPath, true, nullptr, lines);
@@ -57,6 +60,7 @@ TEST(ReadRunKey, OnlyStringValuesTheDefaultOneIncludedAndUnicodeKept) {
     EXPECT_TRUE(
         Has(lines, "HKCU:Run\tPellaroTest " + japanese + "\tC:\\" + japanese + "\\app.exe"));
     EXPECT_TRUE(Has(lines, "HKCU:RunOnce\t\tC:\\default.exe"));
+    EXPECT_TRUE(Has(lines, "HKCU:Run\tPellaroTest Large\t" + longData));
     EXPECT_TRUE(Matching(lines, "PellaroTest Expand").empty()) << "REG_EXPAND_SZ is never listed";
 }
 

@@ -1,0 +1,225 @@
+// Under Wine: the cost of a scan against the bare enumeration of the same
+// locations, at 50 and at 10,000 entries with 10,000-line white and black
+// lists. Prints the ratio scan / enumeration.
+//
+// (a) enumeration: RegEnumValueW over the six keys, FindFirstFileW over the
+//     two Startup folders, and one shortcut load per ".lnk";
+// (b) ScanEntries of the real main window, in its steady state (every
+//     2000 ms), and a first scan in which every entry is new and goes
+//     through the list look-ups.
+#include <windows.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/U_MainDlg.h"
+#include "app/U_ZaltUtils_win.h"
+#include "monitor/PloFct.h"
+#include "monitor/StartupReader_win.h"
+#include "win32/FileIo.h"
+#include "win32/LocaleCompare.h"
+#include "win32/WideText.h"
+
+using namespace pellaro;
+
+namespace {
+
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kPrefix[] = "PB ";
+
+double Milliseconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+template <typename Work>
+double TimeMs(Work work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return Milliseconds(std::chrono::steady_clock::now() - start);
+}
+
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+bool SaveShortcut(const std::string& lnk, const std::string& target) {
+    IShellLinkW* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                                reinterpret_cast<void**>(&link)))) {
+        return false;
+    }
+    link->SetPath(Widen(target).c_str());
+    IPersistFile* file = nullptr;
+    link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+    const bool saved = file && SUCCEEDED(file->Save(Widen(lnk).c_str(), TRUE));
+    if (file) file->Release();
+    link->Release();
+    return saved;
+}
+
+// The benchmark's entries: nine in ten as Run values, the rest as files in
+// the user's Startup folder, half of them shortcuts.
+struct Data {
+    std::vector<std::wstring> values;
+    std::vector<std::string> files;
+    std::string folder = GetSpecialFolderPath(kFolderStartupUser) + "\\PB data";
+
+    explicit Data(int entries) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        nullptr);
+        const int fileCount = entries / 10;
+        for (int i = 0; i < entries - fileCount; ++i) {
+            values.push_back(Widen(kPrefix + std::to_string(i)));
+            const std::wstring data =
+                L"\"C:\\Program Files\\Vendor " + std::to_wstring(i) + L"\\app.exe\" /background";
+            RegSetValueExW(key, values.back().c_str(), 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(data.c_str()),
+                           static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+        }
+        RegCloseKey(key);
+        CreateDirectoryW(Widen(folder).c_str(), nullptr);
+        for (int i = 0; i < fileCount; ++i) {
+            const std::string base = folder + "\\tool " + std::to_string(i);
+            if (i % 2 == 0) {
+                files.push_back(base + ".lnk");
+                SaveShortcut(files.back(), "C:\\windows\\notepad.exe");
+            } else {
+                files.push_back(base + ".bat");
+                WriteFileAtomically(files.back(), "@echo off");
+            }
+        }
+    }
+    ~Data() {
+        HKEY key = nullptr;
+        RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key);
+        for (const std::wstring& value : values) RegDeleteValueW(key, value.c_str());
+        RegCloseKey(key);
+        for (const std::string& file : files) DeleteFileW(Widen(file).c_str());
+        RemoveDirectoryW(Widen(folder).c_str());
+    }
+};
+
+void EnumerateFolder(const std::wstring& folder, int& found) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            EnumerateFolder(folder + L"\\" + name, found);
+        } else if (name.size() > 4 && _wcsicmp(name.c_str() + name.size() - 4, L".lnk") == 0) {
+            IShellLinkW* link = nullptr;
+            CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                             reinterpret_cast<void**>(&link));
+            IPersistFile* file = nullptr;
+            link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file));
+            file->Load((folder + L"\\" + name).c_str(), STGM_READ);
+            wchar_t target[1024];
+            link->GetPath(target, 1024, nullptr, SLGP_UNCPRIORITY);
+            file->Release();
+            link->Release();
+            ++found;
+        } else {
+            ++found;
+        }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+}
+
+// (a): the platform calls alone, no entry lines, no policy.
+int BareEnumeration() {
+    int found = 0;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.kind == LocationKind::kFolder) {
+            EnumerateFolder(Widen(GetSpecialFolderPath(location.folderId)), found);
+            continue;
+        }
+        HKEY key = nullptr;
+        const HKEY root =
+            location.root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+        if (RegOpenKeyExW(root, Widen(location.keyPath).c_str(), 0, KEY_READ | KEY_WOW64_64KEY,
+                          &key) != ERROR_SUCCESS) {
+            continue;
+        }
+        wchar_t name[16384];
+        BYTE data[8192];
+        for (DWORD index = 0;; ++index) {
+            DWORD nameLength = 16384;
+            DWORD dataSize = sizeof data;
+            DWORD type = 0;
+            if (RegEnumValueW(key, index, name, &nameLength, nullptr, &type, data, &dataSize) !=
+                ERROR_SUCCESS) {
+                break;
+            }
+            ++found;
+        }
+        RegCloseKey(key);
+    }
+    return found;
+}
+
+std::vector<std::string> ListLines(const char* kind, int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back(std::string("HKCU:Run\t") + kind + std::to_string(i) +
+                        "\t\"C:\\Program Files\\Other " + std::to_string(i) + "\\x.exe\"");
+    }
+    return lines;
+}
+
+}  // namespace
+
+int wmain() {
+    CoInitialize(nullptr);
+    // Rounds alternate between the three measures, so that Wine's caches and
+    // the machine's load treat them alike; each figure is a median.
+    const int rounds[] = {41, 7};
+    int run = 0;
+    for (const int entries : {50, 10000}) {
+        const Data data(entries);
+        TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Main"});
+        dlg.Create(GetModuleHandleW(nullptr));
+        dlg.AppEvtActivate();
+        for (const std::string& line : ListLines("White ", 10000)) dlg.WhiteList()->Add(line);
+        for (const std::string& line : ListLines("Black ", 10000)) dlg.BlackList()->Add(line);
+
+        // A first scan: every entry new, each looked up in both lists.
+        LocaleTextComparer comparer;
+        EntryLineList snapshot(comparer);
+        class NoEffects : public ScanEffects {
+            void RemoveEntry(const TSuEntry&) override {}
+            void ShowWarning(const TSuEntry&) override {}
+        } effects;
+        std::vector<double> bare, steady, first;
+        for (int round = 0; round < rounds[run]; ++round) {
+            bare.push_back(TimeMs([] { BareEnumeration(); }));
+            steady.push_back(TimeMs([&] { dlg.ScanEntries(); }));
+            first.push_back(TimeMs([&] {
+                snapshot.Clear();
+                ApplyScan(snapshot, ReadStartupLocations(nullptr, true), *dlg.WhiteList(),
+                          *dlg.BlackList(), ProgramPath(), true, nullptr, effects);
+            }));
+        }
+        const double a = Median(bare);
+        const double b = Median(steady);
+        const double c = Median(first);
+        std::printf(
+            "%5d entries (%zu lines): enumeration %8.2f ms | ScanEntries steady %8.2f ms, "
+            "ratio %.2f | first scan with list look-ups %8.2f ms, ratio %.2f\n",
+            entries, dlg.Snapshot()->Count(), a, b, b / a, c, c / a);
+        SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        ++run;
+    }
+    CoUninitialize();
+    return 0;
+}
