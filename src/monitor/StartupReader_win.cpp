@@ -158,6 +158,11 @@ void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TK
     ReadFolder(tag, folder, "", 0, log, lines);
 }
 
+std::string EntryLaunchPath(const TSuEntry& entry) {
+    return EntryLaunchPath(entry, GetSpecialFolderPath(kFolderStartupCommon),
+                           GetSpecialFolderPath(kFolderStartupUser));
+}
+
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64) {
     std::vector<std::string> lines;
     for (const StartupLocation& location : StartupLocations()) {

@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "app/U_Log.h"
+#include "monitor/PloFct.h"
 
 namespace pellaro {
 
 // Every location in table order; the two "HKLM64" keys only on 64-bit
 // Windows. Each location's text is logged (Verbose) before it is read.
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64);
+
+// What to hand to the shell for an entry, with the two Startup folders
+// looked up now.
+std::string EntryLaunchPath(const TSuEntry& entry);
 
 // Registry access for reading a watched key: the 64-bit view on 64-bit
 // Windows. Watched keys are only read here, never created.

@@ -73,6 +73,19 @@ TEST_F(MainDlgTest, ScanShowsEntriesWithCommandsAndCountsThem) {
     EXPECT_TRUE(dlg_->ScanTimerEnabled());
 }
 
+TEST_F(MainDlgTest, NamesOutsideTheCodePageSurviveScanAndDisplay) {
+    const std::string georgian = "\xE1\x83\xA5\xE1\x83\x90\xE1\x83\xA0";  // no Western code page
+    TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT " + georgian,
+                         "C:\\" + georgian + "\\x.exe");
+    Open({});
+    dlg_->AppEvtActivate();
+    const int row = RowOf(dlg_->EntryList(), "PT " + georgian);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(dlg_->EntryList().ItemToEntry(row).Command, "C:\\" + georgian + "\\x.exe");
+    EXPECT_TRUE(
+        dlg_->Snapshot()->Contains("hkcu:run\tpt " + georgian + "\tc:\\" + georgian + "\\X.EXE"));
+}
+
 TEST_F(MainDlgTest, SteadyScansKeepTheSelectionAndANewEntryIsWarnedOnce) {
     TemporaryValue first(HKEY_CURRENT_USER, test::kRunPath, 0, "PT First", "C:\\first.exe");
     Open({});

@@ -134,6 +134,7 @@ TEST(ReadStartupFolder, SubfoldersShortcutsAndWhatIsSkipped) {
     ASSERT_TRUE(test::CreateShortcut(root + "\\Editor.LNK", "C:\\windows\\notepad.exe", "-x"));
     ASSERT_TRUE(test::CreateShortcut(root + "\\Sub\\deep.lnk", "C:\\windows\\regedit.exe", ""));
     scratch.File("broken.lnk", "");
+    ASSERT_TRUE(test::CreateShortcut(root + "\\no target.lnk", "", ""));
 
     test::CapturingLog log;
     std::vector<std::string> lines;
@@ -147,6 +148,10 @@ TEST(ReadStartupFolder, SubfoldersShortcutsAndWhatIsSkipped) {
     EXPECT_EQ(lines[4], "Startup (User)\trun me.bat\t" + root + "\\run me.bat");
     EXPECT_EQ(Messages(*log.get()),
               std::vector<std::string>{"Unable to read shortcut : " + root + "\\broken.lnk"});
+
+    EXPECT_EQ(EntryLaunchPath(LineToEntry(lines[1])),
+              GetSpecialFolderPath(kFolderStartupUser) + "\\Sub\\deep.lnk")
+        << "run and remove address the file in its subfolder";
 
     std::vector<std::string> none;
     ReadStartupFolder("Startup (User)", root + "\\AutorunsDisabled", nullptr, none);
