@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "app/IniFile.h"
+
+using namespace pellaro;
+
+using Entries = std::vector<std::pair<std::string, std::string>>;
+
+TEST(IniFile, ReadsSectionsInFileOrderWithoutCase) {
+    const IniDocument ini(
+        "; a comment\r\n[Settings]\r\nPortable=Yes\r\n DisableLightDark = 1 \r\n"
+        "Quoted=\"  padded  \"\r\n[settings_dword]\nCount=-42\rOther=7");
+    EXPECT_EQ(ini.Section("settings"),
+              (Entries{{"Portable", "Yes"}, {"DisableLightDark", "1"}, {"Quoted", "  padded  "}}));
+    EXPECT_EQ(ini.Section("Settings_DWORD"), (Entries{{"Count", "-42"}, {"Other", "7"}}));
+    EXPECT_EQ(ini.Section("Missing"), Entries{});
+    EXPECT_EQ(ini.Value("SETTINGS", "portable"), "Yes");
+    EXPECT_FALSE(ini.Value("Settings", "Nope").has_value());
+}
+
+TEST(IniFile, BadInputReadsAsWellAsItCan) {
+    static const char kGarbage[] = "garbage\0\x01\xFF line\r\n=no name\r\n[Settings]\r\n";
+    const std::string longValue(100000, 'v');
+    const IniDocument ini(std::string(kGarbage, sizeof kGarbage - 1) +
+                          "A=first\r\nnot an entry\r\nA=second\r\nEmpty=\r\nLong=" + longValue +
+                          "\r\n[Unclosed\r\nB=in Settings still\r\n");
+    const Entries entries = ini.Section("Settings");
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0], (std::pair<std::string, std::string>{"A", "first"}));
+    EXPECT_EQ(entries[1], entries[0]) << "a duplicate name reads its first value";
+    EXPECT_EQ(entries[2], (std::pair<std::string, std::string>{"Empty", ""}));
+    EXPECT_EQ(entries[3].first, "Long");
+    EXPECT_TRUE(entries[3].second == longValue) << "a 100,000-character line is read whole";
+    EXPECT_EQ(entries[4], (std::pair<std::string, std::string>{"B", "in Settings still"}));
+    EXPECT_EQ(IniDocument(ini.Text()).Text(), ini.Text()) << "rewritten unchanged";
+}
+
+TEST(IniFile, WritingKeepsEveryOtherLine) {
+    IniDocument ini(
+        "; keep me\r\n[Other]\r\nX=1\r\n[Settings]\r\nPortable=No\r\nStale=old\r\n\r\n"
+        "[Tail]\r\nY=2");
+    ini.SetValue("settings", "PORTABLE", "Yes");
+    ini.SetValue("Settings", "DisableLightDark", "1");
+    ini.SetValue("Settings_DWORD", "Count", "-5");
+    ini.SetValue("Settings", "Padded", " a ");
+    EXPECT_EQ(ini.Text(),
+              "; keep me\r\n[Other]\r\nX=1\r\n[Settings]\r\nPortable=Yes\r\nStale=old\r\n"
+              "DisableLightDark=1\r\nPadded=\" a \"\r\n\r\n[Tail]\r\nY=2\r\n"
+              "[Settings_DWORD]\r\nCount=-5\r\n");
+    EXPECT_EQ(IniDocument(ini.Text()).Value("Settings", "Padded"), " a ");
+
+    IniDocument empty("");
+    empty.SetValue("Settings", "Portable", "Yes");
+    EXPECT_EQ(empty.Text(), "[Settings]\r\nPortable=Yes\r\n");
+}
+
+TEST(IniFile, DwordsAreSignedDecimalOrZero) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {{"42", 42},
+                 {"-7", -7},
+                 {" 12 ", 12},
+                 {"+3", 3},
+                 {"2147483647", 2147483647},
+                 {"-2147483648", -2147483647 - 1},
+                 {"2147483648", 0},
+                 {"12abc", 0},
+                 {"abc", 0},
+                 {"", 0},
+                 {"0x10", 0}};
+    for (const auto& c : cases) EXPECT_EQ(ParseIniDword(c.text), c.value) << c.text;
+}
