@@ -11,6 +11,8 @@
 #define IDI_BTN_RUN 114
 #define IDB_ABOUT_BANNER 130
 
+#define IDD_SETTINGS 300
+
 #define IDR_MAINMENU 200
 #define IDR_ACCELERATORS 201
 #define IDR_TRAYMENU 202
@@ -43,3 +45,7 @@
 #define IDC_TOP_TITLE 2013
 #define IDC_TOP_LINE 2014
 #define IDC_TOP_PICTURE 2015
+
+// Settings dialog; "Save" is IDOK, "Cancel" IDCANCEL.
+#define IDC_STARTUP_CHK 3001
+#define IDC_DISLDBACK_CHK 3002

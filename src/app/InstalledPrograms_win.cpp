@@ -87,10 +87,7 @@ InstalledProgramList ListInstalledPrograms() {
 }
 
 bool IsProgramInstalled(const std::string& prefix) {
-    for (const std::string& name : ListInstalledPrograms().names) {
-        if (StartsText(name, prefix)) return true;
-    }
-    return false;
+    return AnyNameStartsWith(ListInstalledPrograms().names, prefix);
 }
 
 bool IsPortableMode() { return !IsProgramInstalled(kInstalledPrefix); }

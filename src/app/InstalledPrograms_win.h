@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace pellaro {
+#include "app/Installed.h"
 
-inline constexpr char kInstalledPrefix[] = "Dunmere Pellaro";
+namespace pellaro {
 
 struct InstalledProgramList {
     std::vector<std::string> names;   // header lines and display names

@@ -2,22 +2,98 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "app/IniFile.h"
 #include "app/U_ZaltUtils_win.h"
+#include "win32/FileIo.h"
 #include "win32/Handles.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
 
-// The key is created when missing, so that every later read and write finds
-// it; the 64-bit view is the same key for HKEY_CURRENT_USER\SOFTWARE.
-std::string ReadSetting(const std::string& name) {
+namespace {
+
+constexpr char kStringSection[] = "Settings";
+constexpr char kDwordSection[] = "Settings_DWORD";
+
+REGSAM View() { return IsWow64() ? KEY_WOW64_64KEY : 0; }
+
+// Opens a key of HKEY_CURRENT_USER, creating it when missing.
+RegKey CreateUserKey(const std::string& path, REGSAM access) {
     HKEY raw = nullptr;
-    const REGSAM access = KEY_READ | (IsWow64() ? KEY_WOW64_64KEY : 0);
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(kSettingsKeyPath).c_str(), 0, nullptr, 0, access,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, nullptr, 0, access | View(),
                         nullptr, &raw, nullptr) != ERROR_SUCCESS) {
-        return {};
+        return RegKey();
     }
-    RegKey key(raw);
+    return RegKey(raw);
+}
+
+RegKey OpenUserKey(const std::string& path, REGSAM access) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, access | View(), &raw) !=
+        ERROR_SUCCESS) {
+        return RegKey();
+    }
+    return RegKey(raw);
+}
+
+std::string SettingsKeyOf(const std::string& product) {
+    return std::string(kMakerKeyPath) + "\\" + product;
+}
+
+bool SetString(HKEY key, const std::string& name, const std::string& text) {
+    const std::wstring value = Widen(text);
+    return RegSetValueExW(
+               key, Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+std::string StringData(const std::vector<BYTE>& data) {
+    if (data.size() < sizeof(wchar_t)) return {};
+    const auto* text = reinterpret_cast<const wchar_t*>(data.data());
+    return Narrow(std::wstring_view(text, wcsnlen(text, data.size() / sizeof(wchar_t))));
+}
+
+struct RegistryValue {
+    std::string name;
+    DWORD type = 0;
+    std::vector<BYTE> data;
+};
+
+// Every value of an open key with its type and data; false when the key
+// cannot be read to its end.
+bool ReadAllValues(HKEY key, std::vector<RegistryValue>& values) {
+    DWORD count = 0, longestName = 0, longestData = 0;
+    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
+                         &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    std::wstring name(longestName + 1, L'\0');
+    std::vector<BYTE> data(longestData + sizeof(wchar_t));
+    for (DWORD index = 0; index < count; ++index) {
+        DWORD nameLength = static_cast<DWORD>(name.size());
+        DWORD dataSize = static_cast<DWORD>(data.size());
+        DWORD type = 0;
+        if (RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(),
+                          &dataSize) != ERROR_SUCCESS) {
+            return false;
+        }
+        values.push_back({Narrow(std::wstring_view(name.data(), nameLength)), type,
+                          std::vector<BYTE>(data.begin(), data.begin() + dataSize)});
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string ReadSetting(const std::string& name) {
+    // The key is created when missing, so that every later read and write
+    // finds it.
+    RegKey key = CreateUserKey(kSettingsKeyPath, KEY_READ);
+    if (!key) return {};
     DWORD type = 0;
     DWORD size = 0;
     const std::wstring wideName = Widen(name);
@@ -26,14 +102,96 @@ std::string ReadSetting(const std::string& name) {
         type != REG_SZ) {
         return {};
     }
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS) {
+    std::vector<BYTE> data(size + sizeof(wchar_t));
+    size = static_cast<DWORD>(data.size());
+    if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, data.data(), &size) !=
+        ERROR_SUCCESS) {
         return {};
     }
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return Narrow(text);
+    data.resize(size);
+    return StringData(data);
+}
+
+bool WriteSetting(const std::string& name, const std::string& text) {
+    RegKey key = CreateUserKey(kSettingsKeyPath, KEY_WRITE);
+    return key && SetString(key.get(), name, text);
+}
+
+bool WriteBoolSetting(const std::string& name, bool value) {
+    return WriteSetting(name, value ? "1" : "0");
+}
+
+void RecordProgramPath(const std::string& name, const std::string& path) {
+    if (RegKey key = CreateUserKey(kMakerKeyPath, KEY_WRITE)) SetString(key.get(), name, path);
+}
+
+bool ProgramPathRecorded(const std::string& name) {
+    RegKey key = OpenUserKey(kMakerKeyPath, KEY_QUERY_VALUE);
+    return key && RegQueryValueExW(key.get(), Widen(name).c_str(), nullptr, nullptr, nullptr,
+                                   nullptr) == ERROR_SUCCESS;
+}
+
+void DeleteProgramPathValue(const std::string& name) {
+    if (RegKey key = OpenUserKey(kMakerKeyPath, KEY_SET_VALUE)) {
+        RegDeleteValueW(key.get(), Widen(name).c_str());
+    }
+}
+
+void DeleteSettingsKey(const std::string& product) {
+    if (RegKey maker = OpenUserKey(kMakerKeyPath, KEY_ALL_ACCESS)) {
+        RegDeleteTreeW(maker.get(), Widen(product).c_str());
+        RegDeleteKeyExW(maker.get(), Widen(product).c_str(), View(), 0);
+    }
+}
+
+void RemoveMakerKeyIfEmpty() {
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    {
+        RegKey key = OpenUserKey(kMakerKeyPath, KEY_READ);
+        if (!key ||
+            RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                             &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+            return;
+        }
+    }
+    if (subkeys == 0 && values == 0) {
+        RegDeleteKeyExW(HKEY_CURRENT_USER, Widen(kMakerKeyPath).c_str(), View(), 0);
+    }
+}
+
+void ImportSettings(const std::string& product, const std::string& iniPath) {
+    RegKey key = CreateUserKey(SettingsKeyOf(product), KEY_ALL_ACCESS);
+    if (!key) return;
+    std::string text;
+    ReadTextFile(iniPath, text);  // a missing file reads as empty
+    const IniDocument ini(text);
+    for (const auto& [name, value] : ini.Section(kStringSection)) SetString(key.get(), name, value);
+    for (const auto& [name, value] : ini.Section(kDwordSection)) {
+        const DWORD number = static_cast<DWORD>(ParseIniDword(value));
+        RegSetValueExW(key.get(), Widen(name).c_str(), 0, REG_DWORD,
+                       reinterpret_cast<const BYTE*>(&number), sizeof number);
+    }
+}
+
+bool ExportSettings(const std::string& product, const std::string& iniPath) {
+    RegKey key = CreateUserKey(SettingsKeyOf(product), KEY_READ);
+    if (!key) return false;
+    std::vector<RegistryValue> values;
+    if (!ReadAllValues(key.get(), values)) return false;
+    std::string text;
+    ReadTextFile(iniPath, text);
+    IniDocument ini(text);
+    for (const RegistryValue& value : values) {
+        if (value.type == REG_SZ) {
+            ini.SetValue(kStringSection, value.name, StringData(value.data));
+        } else if (value.type == REG_DWORD && value.data.size() == sizeof(DWORD)) {
+            int32_t number = 0;
+            std::memcpy(&number, value.data.data(), sizeof number);
+            ini.SetValue(kDwordSection, value.name, std::to_string(number));
+        }
+    }
+    return WriteTextFile(iniPath, ini.Text());
 }
 
 }  // namespace pellaro

@@ -1,13 +1,37 @@
-// The program's settings: values of HKEY_CURRENT_USER\SOFTWARE\Dunmere\Pellaro.
+// The program's settings: values of HKEY_CURRENT_USER\SOFTWARE\Dunmere\Pellaro,
+// the recorded program path beside it, and their portable copy in
+// "settings.ini".
 #pragma once
 
 #include <string>
 
 namespace pellaro {
 
+inline constexpr char kMakerKeyPath[] = "SOFTWARE\\Dunmere";
 inline constexpr char kSettingsKeyPath[] = "SOFTWARE\\Dunmere\\Pellaro";
+inline constexpr char kSettingsFileName[] = "settings.ini";
 
 // The named string value of the settings key, or empty text.
 std::string ReadSetting(const std::string& name);
+// False when the settings key cannot be opened.
+bool WriteSetting(const std::string& name, const std::string& text);
+bool WriteBoolSetting(const std::string& name, bool value);
+
+// The program path, recorded under HKEY_CURRENT_USER\SOFTWARE\Dunmere as a
+// value named after the application title.
+void RecordProgramPath(const std::string& name, const std::string& path);
+bool ProgramPathRecorded(const std::string& name);
+void DeleteProgramPathValue(const std::string& name);
+
+void DeleteSettingsKey(const std::string& product);
+// Deletes HKEY_CURRENT_USER\SOFTWARE\Dunmere when it holds nothing.
+void RemoveMakerKeyIfEmpty();
+
+// "settings.ini" into the settings key: sections "Settings" (strings) and
+// "Settings_DWORD" (signed decimal numbers), in file order.
+void ImportSettings(const std::string& product, const std::string& iniPath);
+// The settings key into "settings.ini", other lines of the file kept. The
+// file is replaced in one step; false, with the file as it was, on failure.
+bool ExportSettings(const std::string& product, const std::string& iniPath);
 
 }  // namespace pellaro

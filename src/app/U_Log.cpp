@@ -46,6 +46,7 @@ void TKLog::Add(std::string_view text, int level) {
 // A failed save is swallowed on purpose: the log must never disturb the
 // program, and the next save tries again with the same lines.
 void TKLog::Save() {
+    if (fileName_.empty()) return;
     std::string text;
     for (const std::string& line : lines_) {
         text += line;

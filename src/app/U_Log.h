@@ -38,6 +38,9 @@ public:
     void Add(std::string_view text, int level);
     void Save();
     void Open();
+    // From now on the log keeps its lines but writes no file (a portable
+    // copy's exit removes the log file, which must not come back).
+    void DetachFile() { fileName_.clear(); }
 
     const std::string& FileName() const { return fileName_; }
     const std::deque<std::string>& Lines() const { return lines_; }

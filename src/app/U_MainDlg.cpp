@@ -5,6 +5,7 @@
 #include "actions/FileUtils_win.h"
 #include "app/AppInfo.h"
 #include "app/InstalledPrograms_win.h"
+#include "app/Settings_win.h"
 #include "app/SingleInstance_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
@@ -30,7 +31,8 @@ constexpr int kLogMaxLines = 10000;
 
 }  // namespace
 
-TMainDlg::TMainDlg(MainDlgOptions options) : options_(std::move(options)) {}
+TMainDlg::TMainDlg(MainDlgOptions options)
+    : options_(std::move(options)), settingsDlg_(options_.programPath) {}
 
 TMainDlg::~TMainDlg() {
     if (window_) DestroyWindow(window_);
@@ -76,6 +78,7 @@ bool TMainDlg::Create(HINSTANCE instance) {
                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
     tray_.Attach(window_, windowClass.hIcon);
+    FormCreate();
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
     SetTimer(window_, kStartupFallbackTimer, kStartupFallbackDelay, nullptr);
@@ -223,6 +226,7 @@ void TMainDlg::OnCommand(int id) {
         case IDM_OPENLOG:
             if (log_) log_->Open();
             break;
+        case IDM_SETTINGS: Settings1Click(); break;
         case IDM_BUGREPORT: ShellOpen(window_, "", kBugTrackerUrl); break;
         case IDM_CHANGELOG: ShellOpen(window_, "", kChangeLogUrl); break;
         case IDM_EXPORT: {
@@ -237,9 +241,8 @@ void TMainDlg::OnCommand(int id) {
         // Seams for the later parts: the lists and their editor
         // (IDM_WHITELIST, IDM_BLACKLIST, IDC_WHITE_BTN, IDC_BLACK_BTN),
         // removal (IDC_REMOVE_BTN), run, search and export (IDC_RUN_BTN,
-        // IDM_SEARCH, IDM_EXPORT_TEXT, IDM_EXPORT_CSV), settings
-        // (IDM_SETTINGS), the update check (IDM_CHECKUPDATE) and the About
-        // dialog (IDM_ABOUT).
+        // IDM_SEARCH, IDM_EXPORT_TEXT, IDM_EXPORT_CSV), the update check
+        // (IDM_CHECKUPDATE) and the About dialog (IDM_ABOUT).
         default: break;
     }
 }
@@ -296,8 +299,11 @@ void TMainDlg::AppEvtActivate() {
     SetWindowPos(window_, nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
-    // 3. Settings seam: the first-run rule and recording the program path
-    //    under HKEY_CURRENT_USER\SOFTWARE\Dunmere come with the settings.
+    // 3. First run: no recorded path and no "settings.ini" with content.
+    //    Every start records the path.
+    const bool firstRun =
+        !ProgramPathRecorded(kAppTitle) && !FileExistsNotEmpty(ProgramFolder() + kSettingsFileName);
+    RecordProgramPath(kAppTitle, options_.programPath);
 
     // 4. Caption and tray icon.
     const std::string caption =
@@ -324,8 +330,15 @@ void TMainDlg::AppEvtActivate() {
     // 9. Started by Windows at logon: straight to the tray.
     if (FirstArgument() == "/minimized") HideApplication();
 
-    // 10. and 11. Settings seam: "Portable" = "Yes" in portable mode, and the
-    //     first-run settings dialog with "Load at startup" ticked.
+    // 10. A portable copy says so in its settings, which travel with it.
+    if (IsPortableMode()) WriteSetting("Portable", "Yes");
+
+    // 11. The first run asks whether to load at startup, ticked in advance;
+    //     the settings are in place before the first scan.
+    if (firstRun) {
+        settingsDlg_.ForceStartup = true;
+        settingsDlg_.Execute(instance_, window_);
+    }
 
     // 12. The scan loop: the first scan runs at once.
     firstScan_ = true;
@@ -405,9 +418,49 @@ void TMainDlg::FormClose() {
     if (!virtualStore.empty()) {
         LogAdd(log_.get(), "Cleaning VirtualStore : " + virtualStore, kLogVerbose);
     }
-    // Portable seam: in portable mode the data folder goes, the settings
-    // are exported to "settings.ini" and the registry traces removed.
+    if (IsPortableMode()) PortableExit();
 }
+
+// A portable copy leaves nothing behind but its "settings.ini": the data
+// folder goes, and the registry traces once the settings are safe in the
+// file.
+void TMainDlg::PortableExit() {
+    if (dataFolder_.empty()) dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
+    const std::string programFolder = ProgramFolder();
+    if (SameTextAscii(dataFolder_, programFolder)) {
+        // The data folder fell back to the program folder: only the files
+        // the program made there go, never the folder's other files.
+        for (const char* name :
+             {"Pellaro.log", "white.lst", "black.lst", "export.txt", "export.csv"}) {
+            WideDeleteFile(programFolder + name);
+        }
+    } else {
+        DeleteFolderFiles(dataFolder_.substr(0, dataFolder_.size() - 1), "*");
+    }
+    if (log_) log_->DetachFile();
+    RemoveMakerFolderIfEmpty();
+    if (ExportSettings(kAppTitle, programFolder + kSettingsFileName)) {
+        DeleteSettingsKey(kAppTitle);
+        DeleteProgramPathValue(kAppTitle);
+        RemoveMakerKeyIfEmpty();
+    }
+}
+
+// A portable copy brings its settings from "settings.ini" into the registry
+// for the time it runs.
+void TMainDlg::FormCreate() {
+    if (IsPortableMode()) ImportSettings(kAppTitle, ProgramFolder() + kSettingsFileName);
+}
+
+// The dialog, then a scan and a repaint, whatever the dialog's result: the
+// Run value and the shading show at once.
+void TMainDlg::Settings1Click() {
+    settingsDlg_.Execute(instance_, window_);
+    ScanEntries();
+    InvalidateRect(layout_.List(), nullptr, TRUE);
+}
+
+std::string TMainDlg::ProgramFolder() const { return FolderOf(options_.programPath); }
 
 // Frees what the window owns, in the order of the design; the log saves
 // itself as it goes.

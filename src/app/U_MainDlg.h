@@ -11,6 +11,7 @@
 #include "app/LogEnvironment_win.h"
 #include "app/MainLayout_win.h"
 #include "app/Tray_win.h"
+#include "app/U_SettingsDlg.h"
 #include "app/U_Log.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
@@ -73,8 +74,12 @@ private:
     // What the scan's rules 5 and 7 do with a new entry.
     void RemoveEntry(const TSuEntry& entry) override;
     void ShowWarning(const TSuEntry& entry) override;
+    void FormCreate();
     void FormClose();
+    void PortableExit();
     void FormDestroy();
+    void Settings1Click();
+    std::string ProgramFolder() const;
     std::string FirstArgument() const;
 
     MainDlgOptions options_;
@@ -86,6 +91,7 @@ private:
     MainLayout layout_;
     TrayIcon tray_;
     WinLogEnvironment logEnvironment_;
+    TSettingsDlg settingsDlg_;
 
     LocaleTextComparer comparer_;
     EntryListView entryList_;

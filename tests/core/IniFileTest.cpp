@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/IniFile.h"
+#include "app/Installed.h"
 
 using namespace pellaro;
 
@@ -70,4 +71,25 @@ TEST(IniFile, DwordsAreSignedDecimalOrZero) {
                  {"", 0},
                  {"0x10", 0}};
     for (const auto& c : cases) EXPECT_EQ(ParseIniDword(c.text), c.value) << c.text;
+}
+
+TEST(InstalledTest, AnUninstallNameBeginningWithTheProductMakesTheCopyInstalled) {
+    const std::string header =
+        "HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    const struct {
+        std::vector<std::string> names;
+        bool installed;
+    } cases[] = {
+        {{}, false},
+        {{header, "Other Tool 2.0"}, false},
+        {{header, "Dunmere Pellaro 1.0"}, true},
+        {{"dunmere PELLARO"}, true},
+        {{"Dunmere Pellar"}, false},
+        {{"The Dunmere Pellaro"}, false},
+        {{"Dunmere Pellaro (portable)"}, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnyNameStartsWith(c.names, kInstalledPrefix), c.installed)
+            << ::testing::PrintToString(c.names);
+    }
 }

@@ -66,14 +66,27 @@ private:
 
 }  // namespace
 
+Process::~Process() {
+    if (handle && WaitForSingleObject(handle.get(), 0) == WAIT_TIMEOUT) {
+        TerminateProcess(handle.get(), 1);
+        WaitForSingleObject(handle.get(), 5000);
+    }
+}
+
 Process Launch(const std::string& exePath, const std::vector<std::string>& arguments) {
     std::wstring commandLine = QuoteArgument(exePath);
     for (const std::string& argument : arguments) commandLine += L" " + QuoteArgument(argument);
+    SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
+    FileHandle nowhere(CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable, OPEN_EXISTING,
+                                   0, nullptr));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nowhere.get();
     PROCESS_INFORMATION info = {};
     Process process;
-    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                        &startup, &info)) {
         CloseHandle(info.hThread);
         process.handle.reset(info.hProcess);

@@ -12,12 +12,20 @@
 
 namespace pellaro::driver {
 
+// A started program; one still running when this goes out of scope is
+// ended, so a failed test leaves no window behind.
 struct Process {
+    Process() = default;
+    ~Process();
+    Process(Process&&) = default;
+    Process& operator=(Process&&) = default;
+
     KernelHandle handle;
     DWORD id = 0;
 };
 
-// Starts a program with a command line of quoted arguments.
+// Starts a program with a command line of quoted arguments; its standard
+// handles lead nowhere, so it never holds the test runner's output.
 Process Launch(const std::string& exePath, const std::vector<std::string>& arguments);
 // The exit code, or STILL_ACTIVE when the process did not end in time.
 DWORD WaitForExit(const Process& process, DWORD timeoutMs);

@@ -1,15 +1,79 @@
-// The built Pellaro.exe as Wine sees it: drive Z: is the Unix root.
+// The built Pellaro.exe, and copies of it in folders of their own: each
+// copy has its own one-instance rule and its own "settings.ini".
 #pragma once
+
+#include <windows.h>
 
 #include <algorithm>
 #include <string>
 
+#include "app/U_ZaltUtils_win.h"
+#include "win32/FileIo.h"
+#include "win32/WideText.h"
+
 namespace pellaro::test {
 
+// As Wine sees it: drive Z: is the Unix root.
 inline std::string PellaroExe() {
     std::string path = "Z:" PELLARO_EXE_UNIX;
     std::replace(path.begin(), path.end(), '/', '\\');
     return path;
 }
+
+// C:\pellaro-tests\programs\<name>\Pellaro.exe, removed with its folder.
+class ProgramCopy {
+public:
+    // With `settingsIni` the copy is no first run: it finds its settings.
+    ProgramCopy(const std::string& name, bool settingsIni)
+        : folder_("C:\\pellaro-tests\\programs\\" + name) {
+        CreateDirectoryW(L"C:\\pellaro-tests", nullptr);
+        CreateDirectoryW(L"C:\\pellaro-tests\\programs", nullptr);
+        DeleteFolderFiles(folder_, "*");
+        CreateDirectoryW(Widen(folder_).c_str(), nullptr);
+        CopyFileW(Widen(PellaroExe()).c_str(), Widen(Path()).c_str(), FALSE);
+        if (settingsIni) WriteFileAtomically(SettingsIni(), "[Settings]\r\nPortable=Yes\r\n");
+    }
+    ~ProgramCopy() { DeleteFolderFiles(folder_, "*"); }
+    ProgramCopy(const ProgramCopy&) = delete;
+    ProgramCopy& operator=(const ProgramCopy&) = delete;
+
+    std::string Path() const { return folder_ + "\\Pellaro.exe"; }
+    std::string Folder() const { return folder_ + "\\"; }
+    std::string SettingsIni() const { return folder_ + "\\settings.ini"; }
+
+private:
+    std::string folder_;
+};
+
+// Makes every copy "installed" for its lifetime: an uninstall entry whose
+// display name begins with "Dunmere Pellaro", and a recorded program path
+// (so no copy takes its start for a first run).
+class InstalledMark {
+public:
+    InstalledMark() {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, kEntry, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr) == ERROR_SUCCESS) {
+            const wchar_t name[] = L"Dunmere Pellaro (tests)";
+            RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(name),
+                           sizeof name);
+            RegCloseKey(key);
+        }
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\Dunmere", 0, nullptr, 0, KEY_WRITE,
+                            nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            const wchar_t path[] = L"C:\\recorded\\by\\tests.exe";
+            RegSetValueExW(key, L"Pellaro", 0, REG_SZ, reinterpret_cast<const BYTE*>(path),
+                           sizeof path);
+            RegCloseKey(key);
+        }
+    }
+    ~InstalledMark() { RegDeleteKeyW(HKEY_CURRENT_USER, kEntry); }
+    InstalledMark(const InstalledMark&) = delete;
+    InstalledMark& operator=(const InstalledMark&) = delete;
+
+private:
+    static constexpr wchar_t kEntry[] =
+        L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\PellaroTestsInstalled";
+};
 
 }  // namespace pellaro::test

@@ -10,7 +10,6 @@
 
 using namespace pellaro;
 using namespace pellaro::driver;
-using test::PellaroExe;
 
 namespace {
 
@@ -24,7 +23,8 @@ int RowNamed(HWND list, const std::string& name) {
 }  // namespace
 
 TEST(ScanE2e, AValueAddedWhileRunningAppearsWithinTwoSecondsAndTheCountFollows) {
-    Process pellaro = Launch(PellaroExe(), {});
+    test::ProgramCopy program("scan", true);
+    Process pellaro = Launch(program.Path(), {});
     HWND window = WaitForTopWindow("Pellaro v", 30000, pellaro.id);
     ASSERT_NE(window, nullptr);
     HWND list = FindChildByClass(window, "SysListView32");

@@ -16,7 +16,8 @@
 
 using namespace pellaro;
 using namespace pellaro::driver;
-using test::PellaroExe;
+using test::InstalledMark;
+using test::ProgramCopy;
 
 namespace {
 
@@ -38,13 +39,14 @@ std::vector<std::string> LogMessages() {
     return messages;
 }
 
+// An installed copy: its log stays after it ends.
 class StartupE2e : public ::testing::Test {
 protected:
     void SetUp() override { DeleteFileW(Widen(LogPath()).c_str()); }
 
     // Starts Pellaro and waits until its start-up has set the caption.
     HWND Start(const std::vector<std::string>& arguments) {
-        first_ = Launch(PellaroExe(), arguments);
+        first_ = Launch(program_.Path(), arguments);
         EXPECT_TRUE(first_.handle) << "Pellaro.exe did not start";
         return WaitForTopWindow("Pellaro v", 30000, first_.id);
     }
@@ -54,6 +56,8 @@ protected:
         EXPECT_EQ(WaitForExit(first_, 20000), 0u) << "closing the window ends the process";
     }
 
+    InstalledMark installed_;
+    ProgramCopy program_{"startup", false};
     Process first_;
 };
 
@@ -71,14 +75,14 @@ TEST_F(StartupE2e, HeaderIsLoggedInOrderNewestFirst) {
     // The file holds the newest line first: the header reads bottom up.
     const std::vector<std::string> header(messages.rbegin(), messages.rbegin() + 9);
     EXPECT_EQ(header[0], "Info Starting");
-    EXPECT_EQ(header[1], "Info " + PellaroExe());
+    EXPECT_EQ(header[1], "Info " + program_.Path());
     EXPECT_EQ(header[2], "Info " + caption);
     EXPECT_EQ(caption, "Pellaro v1.0.0.1");
     EXPECT_TRUE(StartsStr(header[3], "Info Windows : ")) << header[3];
     EXPECT_NE(header[3], "Info Windows : Unknown");
     EXPECT_EQ(header[4], "Info 64Bits : Yes");
     EXPECT_EQ(header[5], "Info Administrator : Yes");
-    EXPECT_EQ(header[6], "Info Portable : Yes");
+    EXPECT_EQ(header[6], "Info Portable : No");
     EXPECT_TRUE(StartsStr(header[7], "Info OpenSSL : ")) << header[7];
     EXPECT_EQ(header[8], "Info /Minimized") << "the first argument only";
     for (const std::string& message : messages)
@@ -91,7 +95,7 @@ TEST_F(StartupE2e, SecondStartBringsTheFirstBackFromTheTrayAndExitsZero) {
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(window); }, 10000))
         << "\"/minimized\" hides the window to the tray";
 
-    Process second = Launch(PellaroExe(), {"/minimized"});
+    Process second = Launch(program_.Path(), {"/minimized"});
     EXPECT_EQ(WaitForExit(second, 20000), 0u);
     EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(window) != FALSE; }, 10000))
         << "the first instance shows its window";

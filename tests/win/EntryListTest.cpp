@@ -1,5 +1,9 @@
 // The scan loop in the main window, against the prefix's real Run keys.
 #include "MainDlgFixture.h"
+
+#include <thread>
+
+#include "resource.h"
 #include "RegistryFixture.h"
 #include "app/Settings_win.h"
 #include "monitor/EntryListView_win.h"
@@ -137,4 +141,18 @@ TEST_F(MainDlgTest, OddRowsAreShadedUnlessDisableLightDarkIsOne) {
         EXPECT_NE(pixelOfRow(1), kShadeColor) << "read at paint time";
     }
     EXPECT_EQ(pixelOfRow(1), kShadeColor);
+}
+
+TEST_F(MainDlgTest, TheSettingsMenuScansAtOnceWhenTheDialogCloses) {
+    Open({});
+    dlg_->AppEvtActivate();
+    TemporaryValue added(HKEY_CURRENT_USER, test::kRunPath, 0, "PT After Settings", "C:\\s.exe");
+    std::thread user([] {
+        HWND box = nullptr;
+        for (int i = 0; i < 500 && !box; ++i, Sleep(20)) box = FindWindowW(nullptr, L"Settings");
+        if (box) PostMessageW(box, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_SETTINGS, 0);
+    user.join();
+    EXPECT_GE(RowOf(dlg_->EntryList(), "PT After Settings"), 0) << "whatever the result";
 }

@@ -43,15 +43,17 @@ inline void DrainMessages() {
 
 class MainDlgTest : public ::testing::Test {
 protected:
+    // A portable copy with its "settings.ini", so no first-run dialog.
     void Open(std::vector<std::string> arguments) {
         dlg_ = std::make_unique<TMainDlg>(
-            MainDlgOptions{test::PellaroExe(), std::move(arguments), L"PellaroTest.Main"});
+            MainDlgOptions{program_.Path(), std::move(arguments), L"PellaroTest.Main"});
         ASSERT_TRUE(dlg_->Create(GetModuleHandleW(nullptr)));
     }
     void TearDown() override {
         if (dlg_ && dlg_->Handle()) SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
         DrainMessages();
     }
+    ProgramCopy program_{"in-process", true};
     std::unique_ptr<TMainDlg> dlg_;
 };
 

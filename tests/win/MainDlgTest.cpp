@@ -2,6 +2,8 @@
 
 #include "MainDlgFixture.h"
 #include "actions/FileUtils_win.h"
+#include "app/IniFile.h"
+#include "app/Settings_win.h"
 #include "app/SingleInstance_win.h"
 #include "resource.h"
 
@@ -104,7 +106,8 @@ TEST_F(MainDlgTest, StartUpRunsOnceAndMinimizedGoesToTheTray) {
     EXPECT_FALSE(dlg_->InTray());
 }
 
-TEST_F(MainDlgTest, ClosingSavesTheLogAndEndsTheWindow) {
+TEST_F(MainDlgTest, ClosingAnInstalledCopySavesTheLogAndKeepsItsSettings) {
+    test::InstalledMark installed;
     Open({});
     dlg_->AppEvtActivate();
     const std::string logFile = dlg_->Log()->FileName();
@@ -114,8 +117,53 @@ TEST_F(MainDlgTest, ClosingSavesTheLogAndEndsTheWindow) {
     std::string text;
     ASSERT_TRUE(ReadTextFile(logFile, text));
     EXPECT_TRUE(text.ends_with("\tStarting\r\n")) << text;
+    EXPECT_TRUE(ProgramPathRecorded("Pellaro"));
+    EXPECT_FALSE(WideFileExists(program_.Folder() + "settings.ini.tmp"));
     MSG quit;
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the loop ends";
+}
+
+TEST_F(MainDlgTest, ClosingAPortableCopyLeavesOnlyItsSettingsIni) {
+    Open({});
+    dlg_->AppEvtActivate();
+    WriteSetting("DisableLightDark", "1");
+    const std::string dataFolder = dlg_->DataFolder();
+    ASSERT_TRUE(WriteFileAtomically(dataFolder + "white.lst", "HKCU:Run\tA\tB"));
+    SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
+
+    EXPECT_FALSE(WideDirectoryExists(dataFolder.substr(0, dataFolder.size() - 1)));
+    EXPECT_FALSE(ProgramPathRecorded("Pellaro"));
+    EXPECT_EQ(ReadSetting("Portable"), "") << "the settings key is gone";
+    DeleteSettingsKey("Pellaro");  // ReadSetting made it again
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(program_.SettingsIni(), text));
+    const IniDocument ini(text);
+    EXPECT_EQ(ini.Value("Settings", "Portable"), "Yes");
+    EXPECT_EQ(ini.Value("Settings", "DisableLightDark"), "1");
+}
+
+TEST_F(MainDlgTest, APortableExitInTheProgramFolderDeletesOnlyItsOwnFiles) {
+    // Application data that cannot hold the maker's folder: the data folder
+    // falls back to the program folder.
+    const std::string makerFolder = GetSpecialFolderPath(kFolderAppData) + "\\Dunmere";
+    DeleteFolderFiles(makerFolder, "*");
+    ASSERT_TRUE(WriteFileAtomically(makerFolder, "a file where the folder would be"));
+    Open({});
+    dlg_->AppEvtActivate();
+    EXPECT_EQ(dlg_->DataFolder(), program_.Folder());
+    const std::string own = program_.Folder();
+    for (const char* name : {"white.lst", "black.lst", "export.csv", "keep.txt", "notes.lst"}) {
+        WriteFileAtomically(own + name, "x");
+    }
+    SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
+    DeleteFileW(Widen(makerFolder).c_str());
+
+    for (const char* gone : {"white.lst", "black.lst", "export.csv", "Pellaro.log"}) {
+        EXPECT_FALSE(WideFileExists(own + gone)) << gone;
+    }
+    for (const char* kept : {"keep.txt", "notes.lst", "Pellaro.exe", "settings.ini"}) {
+        EXPECT_TRUE(WideFileExists(own + kept)) << kept;
+    }
 }
 
 TEST_F(MainDlgTest, MinimiseHidesToTheTray) {
