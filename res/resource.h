@@ -12,6 +12,7 @@
 #define IDB_ABOUT_BANNER 130
 
 #define IDD_SETTINGS 300
+#define IDD_WARNING 301
 
 #define IDR_MAINMENU 200
 #define IDR_ACCELERATORS 201
@@ -49,3 +50,11 @@
 // Settings dialog; "Save" is IDOK, "Cancel" IDCANCEL.
 #define IDC_STARTUP_CHK 3001
 #define IDC_DISLDBACK_CHK 3002
+
+// New-entry warning dialog.
+#define IDC_TYPE_TXT 3101
+#define IDC_NAME_TXT 3102
+#define IDC_CMD_TXT 3103
+#define IDC_WARN_WHITE_BTN 3104
+#define IDC_WARN_BLACK_BTN 3105
+#define IDC_WARN_REMOVE_BTN 3106

@@ -9,6 +9,9 @@
 #include "app/SingleInstance_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "actions/Removal_win.h"
+#include "lists/ListFile.h"
+#include "lists/ListFiles_win.h"
 #include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "ui/ErrorReport_win.h"
@@ -227,6 +230,9 @@ void TMainDlg::OnCommand(int id) {
             if (log_) log_->Open();
             break;
         case IDM_SETTINGS: Settings1Click(); break;
+        case IDC_WHITE_BTN: white_btnClick(); break;
+        case IDC_BLACK_BTN: black_btnClick(); break;
+        case IDC_REMOVE_BTN: remove_btnClick(); break;
         case IDM_BUGREPORT: ShellOpen(window_, "", kBugTrackerUrl); break;
         case IDM_CHANGELOG: ShellOpen(window_, "", kChangeLogUrl); break;
         case IDM_EXPORT: {
@@ -238,10 +244,9 @@ void TMainDlg::OnCommand(int id) {
                              list.left + 8, list.top + 8, window_, nullptr);
             break;
         }
-        // Seams for the later parts: the lists and their editor
-        // (IDM_WHITELIST, IDM_BLACKLIST, IDC_WHITE_BTN, IDC_BLACK_BTN),
-        // removal (IDC_REMOVE_BTN), run, search and export (IDC_RUN_BTN,
-        // IDM_SEARCH, IDM_EXPORT_TEXT, IDM_EXPORT_CSV), the update check
+        // Seams for the later parts: the list editor (IDM_WHITELIST,
+        // IDM_BLACKLIST), run, search and export (IDC_RUN_BTN, IDM_SEARCH,
+        // IDM_EXPORT_TEXT, IDM_EXPORT_CSV), the update check
         // (IDM_CHECKUPDATE) and the About dialog (IDM_ABOUT).
         default: break;
     }
@@ -321,11 +326,8 @@ void TMainDlg::AppEvtActivate() {
     // 7. The start-up header.
     WriteStartupHeader(caption);
 
-    // 8. The white and black lists. Lists seam: "white.lst" and
-    //    "black.lst" load here, followed by their "White list : %d items"
-    //    and "Black list : %d items" lines.
-    whiteList_ = std::make_unique<EntryLineList>(comparer_);
-    blackList_ = std::make_unique<EntryLineList>(comparer_);
+    // 8. The white and black lists.
+    LoadLists();
 
     // 9. Started by Windows at logon: straight to the tray.
     if (FirstArgument() == "/minimized") HideApplication();
@@ -396,12 +398,66 @@ void TMainDlg::ScanEntries() {
     LogAdd(log, "Scanning ... done.", kLogVerbose);
 }
 
-// Removal seam: the removal of a black-listed entry comes with the lists.
-void TMainDlg::RemoveEntry(const TSuEntry&) {}
+void TMainDlg::RemoveEntry(const TSuEntry& entry) {
+    pellaro::RemoveEntry(entry, log_.get(), IsWow64());
+}
 
-// Warning seam: the new-entry warning dialog comes with the lists; the
-// warning is already in the log.
-void TMainDlg::ShowWarning(const TSuEntry&) {}
+void TMainDlg::ShowWarning(const TSuEntry& entry) {
+    warningDlg_.Entry = entry;
+    warningDlg_.ShowWarning(instance_, window_);
+}
+
+void TMainDlg::LoadLists() {
+    whiteList_ = std::make_unique<EntryLineList>(comparer_);
+    blackList_ = std::make_unique<EntryLineList>(comparer_);
+    LoadListFile(dataFolder_ + kWhiteListFile, *whiteList_);
+    LoadListFile(dataFolder_ + kBlackListFile, *blackList_);
+    LogAdd(log_.get(), "White list : " + std::to_string(whiteList_->Count()) + " items", kLogInfo);
+    LogAdd(log_.get(), "Black list : " + std::to_string(blackList_->Count()) + " items", kLogInfo);
+}
+
+// The data folder is looked up anew at every save.
+void TMainDlg::SaveLists() {
+    const std::string folder = GetDataFolder(options_.programPath, kAppTitle);
+    SaveListFile(folder + kWhiteListFile, *whiteList_);
+    SaveListFile(folder + kBlackListFile, *blackList_);
+}
+
+void TMainDlg::AddToWhiteList(const TSuEntry& entry) {
+    const std::string line = EntryToLine(entry);
+    if (MoveLineTo(line, *whiteList_, *blackList_)) {
+        LogAdd(log_.get(), "Adding to white list : " + line, kLogInfo);
+    }
+    SaveLists();
+}
+
+// The program's own entry never goes on the black list, but it is removed
+// all the same: the user asked for it to go.
+void TMainDlg::AddToBlackList(const TSuEntry& entry) {
+    if (IsOwnEntryLoose(entry, options_.programPath)) {
+        MessageBoxW(window_, L"No self blacklisting, sorry :-)", Widen(kAppTitle).c_str(), MB_OK);
+    } else {
+        const std::string line = EntryToLine(entry);
+        if (MoveLineTo(line, *blackList_, *whiteList_)) {
+            LogAdd(log_.get(), "Adding to black list : " + line, kLogInfo);
+        }
+    }
+    SaveLists();
+    RemoveEntry(entry);
+}
+
+void TMainDlg::white_btnClick() {
+    for (const int row : entryList_.SelectedRows()) AddToWhiteList(entryList_.ItemToEntry(row));
+}
+
+void TMainDlg::black_btnClick() {
+    for (const int row : entryList_.SelectedRows()) AddToBlackList(entryList_.ItemToEntry(row));
+}
+
+void TMainDlg::remove_btnClick() {
+    for (const int row : entryList_.SelectedRows()) RemoveEntry(entryList_.ItemToEntry(row));
+    ScanEntries();
+}
 
 LRESULT TMainDlg::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == layout_.List() && header.code == NM_CUSTOMDRAW) {

@@ -16,6 +16,7 @@
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
 #include "monitor/ScanPolicy.h"
+#include "monitor/U_WarningDlg.h"
 #include "win32/LocaleCompare.h"
 
 namespace pellaro {
@@ -26,7 +27,7 @@ struct MainDlgOptions {
     std::wstring windowClass;            // unique per program file (one-instance rule)
 };
 
-class TMainDlg : private ScanEffects {
+class TMainDlg : private ScanEffects, private WarningActions {
 public:
     explicit TMainDlg(MainDlgOptions options);
     ~TMainDlg();
@@ -60,6 +61,18 @@ public:
     // One scan of every watched location (timer, F5, start-up).
     void ScanEntries();
 
+    // The list operations: both lists saved at once, raising when a file
+    // cannot be written (the operation then stops there).
+    void AddToWhiteList(const TSuEntry& entry) override;
+    void AddToBlackList(const TSuEntry& entry) override;
+    void SaveLists();
+    // Removes one entry from its location; the outcome is logged.
+    void RemoveEntry(const TSuEntry& entry) override;
+    // The main window's commands on the selected rows, in row order.
+    void white_btnClick();
+    void black_btnClick();
+    void remove_btnClick();
+
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -71,9 +84,9 @@ private:
     void SuTmrTimer();
     void EnableScanTimer();
     LRESULT OnNotify(const NMHDR& header);
-    // What the scan's rules 5 and 7 do with a new entry.
-    void RemoveEntry(const TSuEntry& entry) override;
+    // The scan's rule 7: the warning dialog for a new entry.
     void ShowWarning(const TSuEntry& entry) override;
+    void LoadLists();
     void FormCreate();
     void FormClose();
     void PortableExit();
@@ -92,6 +105,7 @@ private:
     TrayIcon tray_;
     WinLogEnvironment logEnvironment_;
     TSettingsDlg settingsDlg_;
+    TWarningDlg warningDlg_{*this};
 
     LocaleTextComparer comparer_;
     EntryListView entryList_;

@@ -35,14 +35,18 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) return false;
         if (!WriteAll(file.get(), bytes) || !FlushFileBuffers(file.get())) {
+            const DWORD error = GetLastError();
             file.reset();
             DeleteFileW(temporary.c_str());
+            SetLastError(error);
             return false;
         }
     }
     if (!MoveFileExW(temporary.c_str(), target.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
         DeleteFileW(temporary.c_str());
+        SetLastError(error);
         return false;
     }
     return true;

@@ -39,8 +39,11 @@ TEST(ScanE2e, AValueAddedWhileRunningAppearsWithinTwoSecondsAndTheCountFollows) 
                                    "C:\\Tools\\e2e.exe /quiet");
         ASSERT_TRUE(value.ok());
         const ULONGLONG added = GetTickCount64();
-        ASSERT_TRUE(WaitUntil([&] { return RowNamed(list, "PT E2E Tool") >= 0; }, 6000));
+        HWND warning = WaitForTopWindow("New entry detected !", 6000, pellaro.id);
+        ASSERT_NE(warning, nullptr);
         EXPECT_LE(GetTickCount64() - added, 3000u) << "within about one scan interval";
+        PostMessageW(warning, WM_CLOSE, 0, 0);  // the close box leaves the entry alone
+        ASSERT_TRUE(WaitUntil([&] { return RowNamed(list, "PT E2E Tool") >= 0; }, 6000));
         const int row = RowNamed(list, "PT E2E Tool");
         EXPECT_EQ(ListViewCellText(list, row, 0), "HKCU:Run");
         EXPECT_EQ(ListViewCellText(list, row, 2), "C:\\Tools\\e2e.exe /quiet");

@@ -10,6 +10,7 @@
 
 using namespace pellaro;
 using test::MainDlgTest;
+using test::RowOf;
 using test::TemporaryValue;
 
 namespace {
@@ -18,13 +19,6 @@ std::string StatusText(const TMainDlg& dlg) {
     wchar_t text[64] = {};
     SendMessageW(dlg.Layout().Status(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text));
     return Narrow(text);
-}
-
-int RowOf(const EntryListView& list, const std::string& name) {
-    for (int row = 0; row < list.RowCount(); ++row) {
-        if (list.ItemToEntry(row).Name == name) return row;
-    }
-    return -1;
 }
 
 int RowImage(HWND list, int row) {
@@ -103,6 +97,7 @@ TEST_F(MainDlgTest, SteadyScansKeepTheSelectionAndANewEntryIsWarnedOnce) {
     EXPECT_TRUE(Selected(list, row)) << "nothing changed: the rows stay as they are";
 
     TemporaryValue second(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Second", "C:\\second.exe");
+    test::DialogAnswerer user(L"New entry detected !", 0);
     dlg_->ScanEntries();
     EXPECT_GE(RowOf(dlg_->EntryList(), "PT Second"), 0);
     EXPECT_FALSE(Selected(list, RowOf(dlg_->EntryList(), "PT First"))) << "a change rebuilds";
@@ -110,6 +105,8 @@ TEST_F(MainDlgTest, SteadyScansKeepTheSelectionAndANewEntryIsWarnedOnce) {
     const size_t logged = dlg_->Log()->Lines().size();
     dlg_->ScanEntries();
     EXPECT_EQ(dlg_->Log()->Lines().size(), logged) << "warned about once";
+    user.Stop();
+    EXPECT_EQ(user.Answered(), 1);
 }
 
 TEST_F(MainDlgTest, OddRowsAreShadedUnlessDisableLightDarkIsOne) {
@@ -147,6 +144,7 @@ TEST_F(MainDlgTest, TheSettingsMenuScansAtOnceWhenTheDialogCloses) {
     Open({});
     dlg_->AppEvtActivate();
     TemporaryValue added(HKEY_CURRENT_USER, test::kRunPath, 0, "PT After Settings", "C:\\s.exe");
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
     std::thread user([] {
         HWND box = nullptr;
         for (int i = 0; i < 500 && !box; ++i, Sleep(20)) box = FindWindowW(nullptr, L"Settings");

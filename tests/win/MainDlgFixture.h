@@ -41,6 +41,20 @@ inline void DrainMessages() {
     }
 }
 
+// The row of the main list that shows the entry of this name, or -1.
+inline int RowOf(const EntryListView& list, const std::string& name) {
+    for (int row = 0; row < list.RowCount(); ++row) {
+        if (list.ItemToEntry(row).Name == name) return row;
+    }
+    return -1;
+}
+
+inline void SelectOnly(const EntryListView& list, const std::vector<int>& rows) {
+    ListView_SetItemState(list.Handle(), -1, 0, LVIS_SELECTED);
+    for (const int row : rows)
+        ListView_SetItemState(list.Handle(), row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
 class MainDlgTest : public ::testing::Test {
 protected:
     // A portable copy with its "settings.ini", so no first-run dialog.

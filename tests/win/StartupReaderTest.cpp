@@ -88,31 +88,32 @@ TEST(ReadRunKey, AMissingKeyIsLoggedWithItsPathAndAVanishedValueSkipped) {
 TEST(ReadStartupLocations, EachLocationWithItsTagAndViewsWhereSpecified) {
     const REGSAM v64 = KEY_WOW64_64KEY;
     const REGSAM v32 = KEY_WOW64_32KEY;
-    TemporaryValue hkcuRun(HKEY_CURRENT_USER, test::kRunPath, 0, "PT hkcu run", "C:\\1.exe");
-    TemporaryValue hkcuOnce(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT hkcu once", "C:\\2.exe");
-    TemporaryValue native(HKEY_LOCAL_MACHINE, test::kRunPath, v64, "PT native", "C:\\3.exe");
-    TemporaryValue nativeOnce(HKEY_LOCAL_MACHINE, test::kRunOncePath, v64, "PT native once",
+    TemporaryValue hkcuRun(HKEY_CURRENT_USER, test::kRunPath, 0, "PTL hkcu run", "C:\\1.exe");
+    TemporaryValue hkcuOnce(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PTL hkcu once", "C:\\2.exe");
+    TemporaryValue native(HKEY_LOCAL_MACHINE, test::kRunPath, v64, "PTL native", "C:\\3.exe");
+    TemporaryValue nativeOnce(HKEY_LOCAL_MACHINE, test::kRunOncePath, v64, "PTL native once",
                               "C:\\4.exe");
-    TemporaryValue wow(HKEY_LOCAL_MACHINE, test::kRunPath, v32, "PT wow", "C:\\5.exe");
-    TemporaryValue wowOnce(HKEY_LOCAL_MACHINE, test::kRunOncePath, v32, "PT wow once", "C:\\6.exe");
+    TemporaryValue wow(HKEY_LOCAL_MACHINE, test::kRunPath, v32, "PTL wow", "C:\\5.exe");
+    TemporaryValue wowOnce(HKEY_LOCAL_MACHINE, test::kRunOncePath, v32, "PTL wow once",
+                           "C:\\6.exe");
     const std::string common = GetSpecialFolderPath(kFolderStartupCommon);
     const std::string user = GetSpecialFolderPath(kFolderStartupUser);
-    ASSERT_TRUE(WriteFileAtomically(common + "\\PT common.bat", "@echo off"));
-    ASSERT_TRUE(WriteFileAtomically(user + "\\PT user.cmd", "@echo off"));
+    ASSERT_TRUE(WriteFileAtomically(common + "\\PTL common.bat", "@echo off"));
+    ASSERT_TRUE(WriteFileAtomically(user + "\\PTL user.cmd", "@echo off"));
 
     const std::vector<std::string> lines = ReadStartupLocations(nullptr, true);
-    DeleteFileW(Widen(common + "\\PT common.bat").c_str());
-    DeleteFileW(Widen(user + "\\PT user.cmd").c_str());
-    const std::vector<std::string> ours = Matching(lines, "\tPT ");
+    DeleteFileW(Widen(common + "\\PTL common.bat").c_str());
+    DeleteFileW(Widen(user + "\\PTL user.cmd").c_str());
+    const std::vector<std::string> ours = Matching(lines, "\tPTL ");
     EXPECT_EQ(ours, (std::vector<std::string>{
-                        "HKCU:Run\tPT hkcu run\tC:\\1.exe",
-                        "HKCU:RunOnce\tPT hkcu once\tC:\\2.exe",
-                        "HKLM:Run\tPT native\tC:\\3.exe",
-                        "HKLM:RunOnce\tPT native once\tC:\\4.exe",
-                        "HKLM64:Run\tPT wow\tC:\\5.exe",
-                        "HKLM64:RunOnce\tPT wow once\tC:\\6.exe",
-                        "Startup (Common)\tPT common.bat\t" + common + "\\PT common.bat",
-                        "Startup (User)\tPT user.cmd\t" + user + "\\PT user.cmd",
+                        "HKCU:Run\tPTL hkcu run\tC:\\1.exe",
+                        "HKCU:RunOnce\tPTL hkcu once\tC:\\2.exe",
+                        "HKLM:Run\tPTL native\tC:\\3.exe",
+                        "HKLM:RunOnce\tPTL native once\tC:\\4.exe",
+                        "HKLM64:Run\tPTL wow\tC:\\5.exe",
+                        "HKLM64:RunOnce\tPTL wow once\tC:\\6.exe",
+                        "Startup (Common)\tPTL common.bat\t" + common + "\\PTL common.bat",
+                        "Startup (User)\tPTL user.cmd\t" + user + "\\PTL user.cmd",
                     }));
     const std::vector<std::string> on32 = ReadStartupLocations(nullptr, false);
     EXPECT_TRUE(Matching(on32, "HKLM64:").empty()) << "no HKLM64 rows on 32-bit Windows";

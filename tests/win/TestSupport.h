@@ -9,7 +9,10 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "../e2e/PellaroExe.h"
 #include "app/LogEnvironment_win.h"
@@ -55,6 +58,78 @@ public:
 private:
     WinLogEnvironment environment_;
     TKLog log_;
+};
+
+// Answers the dialogs with a given caption that this process shows, from a
+// second thread: each one gets the command (a button's id), or WM_CLOSE
+// (the close box) when the command is 0. Counts them, and the most that
+// were open at the same time.
+class DialogAnswerer {
+public:
+    DialogAnswerer(std::wstring caption, int command)
+        : caption_(std::move(caption)), command_(command), thread_([this] { Run(); }) {}
+    ~DialogAnswerer() { Stop(); }
+    void Stop() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+    int Answered() const { return answered_; }
+    int MostAtOnce() const { return mostAtOnce_; }
+    // What the answered dialogs showed in their edit boxes, in order; read
+    // after Stop().
+    const std::vector<std::wstring>& Seen() const { return seen_; }
+
+private:
+    std::vector<HWND> OpenDialogs() const {
+        std::vector<HWND> found;
+        HWND window = nullptr;
+        while ((window = FindWindowExW(nullptr, window, nullptr, caption_.c_str())) != nullptr) {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            if (process == GetCurrentProcessId() && IsWindowVisible(window))
+                found.push_back(window);
+        }
+        return found;
+    }
+    void Run() {
+        while (!stop_) {
+            const std::vector<HWND> open = OpenDialogs();
+            mostAtOnce_ = std::max<int>(mostAtOnce_, static_cast<int>(open.size()));
+            for (HWND dialog : open) {
+                if (GetPropW(dialog, L"PellaroTestAnswered")) continue;
+                SetPropW(dialog, L"PellaroTestAnswered", reinterpret_cast<HANDLE>(1));
+                Sleep(50);  // let the dialog finish its set-up
+                std::wstring texts;
+                for (HWND child = GetWindow(dialog, GW_CHILD); child;
+                     child = GetWindow(child, GW_HWNDNEXT)) {
+                    wchar_t cls[32] = {}, text[512] = {};
+                    GetClassNameW(child, cls, 32);
+                    if (_wcsicmp(cls, L"Edit") != 0) continue;
+                    GetWindowTextW(child, text, 512);
+                    texts += std::wstring(text) + L"|";
+                }
+                seen_.push_back(texts);
+                ++answered_;
+                if (command_) {
+                    PostMessageW(dialog, WM_COMMAND, command_, 0);
+                } else {
+                    PostMessageW(dialog, WM_CLOSE, 0, 0);
+                }
+            }
+            Sleep(20);
+        }
+    }
+
+    std::wstring caption_;
+    int command_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
+    std::atomic<int> mostAtOnce_{0};
+    std::vector<std::wstring> seen_;
+    std::thread thread_;
 };
 
 // Writes a shortcut file with the shell's own link object.

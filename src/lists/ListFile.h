@@ -1,0 +1,25 @@
+// The white and black list files: one entry line per line, in list order.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "monitor/EntryLineList.h"
+
+namespace pellaro {
+
+inline constexpr char kWhiteListFile[] = "white.lst";
+inline constexpr char kBlackListFile[] = "black.lst";
+
+// A line ends at CR LF, a lone CR or a lone LF; a last line without an
+// ending counts; empty lines are kept (they never match an entry).
+std::vector<std::string> ParseListText(std::string_view text);
+// Every line followed by CR LF, the last one too.
+std::string ListText(const std::vector<std::string>& lines);
+
+// Puts the line on `target` unless it is there already (identity rule), and
+// takes its first copy off `other`. True when `target` gained the line.
+bool MoveLineTo(const std::string& line, EntryLineList& target, EntryLineList& other);
+
+}  // namespace pellaro

@@ -1,0 +1,53 @@
+#include "monitor/U_WarningDlg.h"
+
+#include "resource.h"
+#include "win32/Images.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+TWarningDlg::TWarningDlg(WarningActions& actions) : ModalDialog(IDD_WARNING), actions_(actions) {}
+
+INT_PTR TWarningDlg::ShowWarning(HINSTANCE instance, HWND mainWindow) {
+    instance_ = instance;
+    // No owner: an owned dialog would stay hidden with a main window that is
+    // minimised to the tray. The main window is disabled by hand instead.
+    const bool wasEnabled = mainWindow && IsWindowEnabled(mainWindow);
+    if (wasEnabled) EnableWindow(mainWindow, FALSE);
+    const INT_PTR result = ShowModal(instance, nullptr);
+    if (wasEnabled) EnableWindow(mainWindow, TRUE);
+    for (HIMAGELIST& images : images_) {
+        if (images) ImageList_Destroy(images);
+        images = nullptr;
+    }
+    return result;
+}
+
+void TWarningDlg::OnInit() {
+    SetWindowTextW(Item(IDC_TYPE_TXT), Widen(Entry.Location).c_str());
+    SetWindowTextW(Item(IDC_NAME_TXT), Widen(Entry.Name).c_str());
+    SetWindowTextW(Item(IDC_CMD_TXT), Widen(Entry.Command).c_str());
+    const int buttons[] = {IDC_WARN_WHITE_BTN, IDC_WARN_BLACK_BTN, IDC_WARN_REMOVE_BTN};
+    const int icons[] = {IDI_BTN_WHITE, IDI_BTN_BLACK, IDI_BTN_REMOVE};
+    for (int i = 0; i < 3; ++i) {
+        images_[i] = LoadIconList(instance_, 24, {icons[i]});
+        SetButtonImage(Item(buttons[i]), images_[i]);
+    }
+    CenterOnOwner();  // no owner: the screen's work area
+    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// Each button acts and then closes; when the action raises (a list file
+// that cannot be saved), the error is reported and the dialog stays open.
+bool TWarningDlg::OnCommand(int id) {
+    switch (id) {
+        case IDC_WARN_WHITE_BTN: actions_.AddToWhiteList(Entry); break;
+        case IDC_WARN_BLACK_BTN: actions_.AddToBlackList(Entry); break;
+        case IDC_WARN_REMOVE_BTN: actions_.RemoveEntry(Entry); break;
+        default: return false;
+    }
+    End(IDOK);
+    return true;
+}
+
+}  // namespace pellaro

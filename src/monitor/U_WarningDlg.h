@@ -1,0 +1,42 @@
+// The new-entry warning: the user removes the entry, black-lists it (which
+// removes it too) or white-lists it; the close box leaves it alone.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include "monitor/PloFct.h"
+#include "ui/ModalDialog_win.h"
+
+namespace pellaro {
+
+// What the dialog's buttons do, carried out by the main window.
+class WarningActions {
+public:
+    virtual ~WarningActions() = default;
+    virtual void AddToWhiteList(const TSuEntry& entry) = 0;
+    virtual void AddToBlackList(const TSuEntry& entry) = 0;
+    virtual void RemoveEntry(const TSuEntry& entry) = 0;
+};
+
+class TWarningDlg : public ModalDialog {
+public:
+    explicit TWarningDlg(WarningActions& actions);
+
+    // The entry shown; the scan copies the new entry here.
+    TSuEntry Entry;
+
+    // Shows `Entry` topmost, centred on the screen, and waits for the user.
+    // The main window is disabled meanwhile, also when it sits in the tray.
+    INT_PTR ShowWarning(HINSTANCE instance, HWND mainWindow);
+
+private:
+    void OnInit() override;
+    bool OnCommand(int id) override;
+
+    WarningActions& actions_;
+    HINSTANCE instance_ = nullptr;
+    HIMAGELIST images_[3] = {};
+};
+
+}  // namespace pellaro

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "MainDlgFixture.h"
+#include "RegistryFixture.h"
+#include "monitor/U_WarningDlg.h"
+#include "resource.h"
+
+using namespace pellaro;
+using test::MainDlgTest;
+
+namespace {
+
+class RecordingActions : public WarningActions {
+public:
+    void AddToWhiteList(const TSuEntry& entry) override { Record("white", entry); }
+    void AddToBlackList(const TSuEntry& entry) override { Record("black", entry); }
+    void RemoveEntry(const TSuEntry& entry) override { Record("remove", entry); }
+    std::vector<std::string> calls;
+    int failures = 0;  // the next calls that raise, as a list save that fails
+
+private:
+    void Record(const std::string& what, const TSuEntry& entry) {
+        if (failures > 0) {
+            --failures;
+            throw std::runtime_error("Unable to save white.lst: Access denied");
+        }
+        calls.push_back(what + " " + EntryToLine(entry));
+    }
+};
+
+const TSuEntry kEntry{"HKCU:Run", "PT Tool", "C:\\Tools\\t.exe -q"};
+
+}  // namespace
+
+TEST(WarningDialog, EachButtonActsOnTheEntryAndCloses) {
+    const struct {
+        int button;
+        const char* call;
+    } cases[] = {{IDC_WARN_WHITE_BTN, "white"},
+                 {IDC_WARN_BLACK_BTN, "black"},
+                 {IDC_WARN_REMOVE_BTN, "remove"}};
+    for (const auto& c : cases) {
+        RecordingActions actions;
+        TWarningDlg dlg(actions);
+        dlg.Entry = kEntry;
+        test::DialogAnswerer user(L"New entry detected !", c.button);
+        EXPECT_EQ(dlg.ShowWarning(GetModuleHandleW(nullptr), nullptr), IDOK);
+        user.Stop();
+        EXPECT_EQ(actions.calls,
+                  std::vector<std::string>{std::string(c.call) + " " + EntryToLine(kEntry)});
+        ASSERT_EQ(user.Seen().size(), 1u);
+        EXPECT_EQ(user.Seen()[0], L"PT Tool|C:\\Tools\\t.exe -q|HKCU:Run|")
+            << "name, command and type, in tab order";
+    }
+}
+
+TEST(WarningDialog, TheCloseBoxChangesNothing) {
+    RecordingActions actions;
+    TWarningDlg dlg(actions);
+    dlg.Entry = kEntry;
+    test::DialogAnswerer user(L"New entry detected !", 0);
+    EXPECT_EQ(dlg.ShowWarning(GetModuleHandleW(nullptr), nullptr), IDCANCEL);
+    EXPECT_TRUE(actions.calls.empty());
+}
+
+TEST(WarningDialog, ShowsTopmostAndStaysOpenWhenAListCannotBeSaved) {
+    RecordingActions actions;
+    actions.failures = 1;
+    TWarningDlg dlg(actions);
+    dlg.Entry = kEntry;
+    bool topmost = false;
+    std::string error;
+    std::thread user([&] {
+        HWND box = nullptr;
+        for (int i = 0; i < 500 && !box; ++i, Sleep(20))
+            box = FindWindowW(nullptr, L"New entry detected !");
+        if (!box) return;
+        for (int i = 0; i < 100 && !topmost; ++i, Sleep(20)) {
+            topmost = GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST;
+        }
+        PostMessageW(box, WM_COMMAND, IDC_WARN_WHITE_BTN, 0);
+        HWND report = nullptr;
+        for (int i = 0; i < 500 && !report; ++i, Sleep(20)) report = FindWindowW(nullptr, L"Error");
+        if (report) {
+            for (HWND c = GetWindow(report, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                wchar_t text[256] = {};
+                GetWindowTextW(c, text, 256);
+                if (wcsstr(text, L"white.lst")) error = Narrow(text);
+            }
+            PostMessageW(report, WM_COMMAND, IDOK, 0);
+        }
+        Sleep(200);
+        if (IsWindow(box) && IsWindowVisible(box))
+            PostMessageW(box, WM_COMMAND, IDC_WARN_WHITE_BTN, 0);
+    });
+    const INT_PTR result = dlg.ShowWarning(GetModuleHandleW(nullptr), nullptr);
+    user.join();
+    EXPECT_TRUE(topmost);
+    EXPECT_EQ(error, "Unable to save white.lst: Access denied");
+    EXPECT_EQ(result, IDOK) << "the second try worked";
+    EXPECT_EQ(actions.calls.size(), 1u);
+}
+
+TEST_F(MainDlgTest, TwoNewEntriesInOneScanGiveTwoDialogsInARow) {
+    Open({});
+    dlg_->AppEvtActivate();
+    test::TemporaryValue first(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Warn A", "C:\\a.exe");
+    test::TemporaryValue second(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Warn B", "C:\\b.exe");
+    test::DialogAnswerer user(L"New entry detected !", 0);
+    dlg_->ScanEntries();
+    user.Stop();
+    EXPECT_EQ(user.Answered(), 2);
+    EXPECT_EQ(user.MostAtOnce(), 1) << "never two at once";
+    ASSERT_EQ(user.Seen().size(), 2u);
+    EXPECT_NE(user.Seen()[0].find(L"PT Warn A"), std::wstring::npos);
+    EXPECT_NE(user.Seen()[1].find(L"PT Warn B"), std::wstring::npos);
+    EXPECT_TRUE(IsWindowEnabled(dlg_->Handle())) << "enabled again afterwards";
+}
