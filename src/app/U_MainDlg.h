@@ -16,6 +16,7 @@
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
 #include "monitor/ScanPolicy.h"
+#include "monitor/StartupReader_win.h"
 #include "monitor/U_WarningDlg.h"
 #include "win32/LocaleCompare.h"
 
@@ -108,6 +109,7 @@ private:
     TWarningDlg warningDlg_{*this};
 
     LocaleTextComparer comparer_;
+    UnopenedKeys unopenedKeys_;
     EntryListView entryList_;
 
     std::unique_ptr<TKLog> log_;

@@ -114,14 +114,17 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
 // One pass over the values, data included; only a value too large for the
 // buffer is read again on its own (and may have gone by then).
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
-                TKLog* log, std::vector<std::string>& lines) {
+                TKLog* log, std::vector<std::string>& lines, UnopenedKeys* unopened) {
     const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + keyPath;
     HKEY raw = nullptr;
     if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, WatchedKeyAccess(wow64), &raw) !=
         ERROR_SUCCESS) {
-        LogAdd(log, "Unable to open " + keyText, kLogInfo);
+        if (!unopened || unopened->FirstFailure(keyText)) {
+            LogAdd(log, "Unable to open " + keyText, kLogInfo);
+        }
         return;
     }
+    if (unopened) unopened->Opened(keyText);
     RegKey key(raw);
     std::wstring name(16384, L'\0');  // the longest value name and its NUL
     std::wstring data(2048, L'\0');
@@ -163,13 +166,14 @@ std::string EntryLaunchPath(const TSuEntry& entry) {
                            GetSpecialFolderPath(kFolderStartupUser));
 }
 
-std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64) {
+std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, UnopenedKeys* unopened) {
     std::vector<std::string> lines;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
         LogAdd(log, location.logText, kLogVerbose);
         if (location.kind == LocationKind::kRegistry) {
-            ReadRunKey(location.tag, RootKey(location.root), location.keyPath, wow64, log, lines);
+            ReadRunKey(location.tag, RootKey(location.root), location.keyPath, wow64, log, lines,
+                       unopened);
         } else {
             ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folderId), log, lines);
         }

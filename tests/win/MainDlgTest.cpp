@@ -88,14 +88,18 @@ TEST_F(MainDlgTest, StartUpRunsOnceAndMinimizedGoesToTheTray) {
     EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) << "now resizable";
     ASSERT_NE(dlg_->Log(), nullptr);
     const auto& lines = dlg_->Log()->Lines();
-    ASSERT_EQ(lines.size(), 11u) << "the header without Verbose \"Debug mode\", then the lists";
-    EXPECT_TRUE(lines.back().ends_with("\tStarting"));
-    EXPECT_TRUE(lines[2].ends_with("\t/minimized"));
-    EXPECT_TRUE(lines[0].ends_with("\tBlack list : 0 items"));
+    // The header without Verbose "Debug mode", then the lists; the first
+    // scan may add lines about keys that do not exist.
+    ASSERT_GE(lines.size(), 11u);
+    const size_t oldest = lines.size() - 1;
+    EXPECT_TRUE(lines[oldest].ends_with("\tStarting"));
+    EXPECT_TRUE(lines[oldest - 8].ends_with("\t/minimized"));
+    EXPECT_TRUE(lines[oldest - 10].ends_with("\tBlack list : 0 items"));
+    const size_t count = lines.size();
     EXPECT_EQ(dlg_->Log()->FileName(), dlg_->DataFolder() + "Pellaro.log");
 
     dlg_->AppEvtActivate();
-    EXPECT_EQ(dlg_->Log()->Lines().size(), 11u) << "start-up runs once";
+    EXPECT_EQ(dlg_->Log()->Lines().size(), count) << "start-up runs once";
 
     // A second start hands its command line over: the window comes back.
     const std::wstring commandLine = L"Pellaro.exe /minimized";

@@ -72,6 +72,13 @@ TEST(ReadRunKey, AMissingKeyIsLoggedWithItsPathAndAVanishedValueSkipped) {
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(Messages(*log.get()),
               std::vector<std::string>{"Unable to open HKCU\\SOFTWARE\\PellaroNoSuchKey\\run\\"});
+    // Scan after scan, a key that stays missing is logged once.
+    UnopenedKeys unopened;
+    for (int scan = 0; scan < 3; ++scan) {
+        ReadRunKey("HKCU:Run", HKEY_CURRENT_USER, "SOFTWARE\\PellaroNoSuchKey\\run\\", true,
+                   log.get(), lines, &unopened);
+    }
+    EXPECT_EQ(Messages(*log.get()).size(), 2u);
 
     // A value listed, then gone before its data is read.
     TemporaryValue kept(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest Kept", "C:\\k.exe");
