@@ -9,6 +9,7 @@
 #include "app/SingleInstance_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "actions/Export.h"
 #include "actions/Removal_win.h"
 #include "lists/ListFile.h"
 #include "lists/ListFiles_win.h"
@@ -16,6 +17,8 @@
 #include "resource.h"
 #include "ui/ErrorReport_win.h"
 #include "update/U_HTTP_Custo_win.h"
+#include "win32/FileIo.h"
+#include "win32/SystemError.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -35,7 +38,9 @@ constexpr int kLogMaxLines = 10000;
 }  // namespace
 
 TMainDlg::TMainDlg(MainDlgOptions options)
-    : options_(std::move(options)), settingsDlg_(options_.programPath) {}
+    : options_(std::move(options)),
+      settingsDlg_(options_.programPath),
+      aboutDlg_(options_.programPath) {}
 
 TMainDlg::~TMainDlg() {
     if (window_) DestroyWindow(window_);
@@ -222,6 +227,11 @@ void TMainDlg::OnSize(WPARAM kind) {
 }
 
 void TMainDlg::OnCommand(int id) {
+    // Until start-up has made the log and the lists, only these commands
+    // have something to act on.
+    const bool needsStartUp = id != IDM_QUIT && id != IDM_SHOW && id != IDM_ABOUT &&
+                              id != IDM_BUGREPORT && id != IDM_CHANGELOG && id != IDM_EXPORT;
+    if (needsStartUp && !whiteList_) return;
     switch (id) {
         case IDM_QUIT: PostMessageW(window_, WM_CLOSE, 0, 0); break;
         case IDM_SHOW: ShowApplication(); break;
@@ -233,6 +243,13 @@ void TMainDlg::OnCommand(int id) {
         case IDC_WHITE_BTN: white_btnClick(); break;
         case IDC_BLACK_BTN: black_btnClick(); break;
         case IDC_REMOVE_BTN: remove_btnClick(); break;
+        case IDC_RUN_BTN: run_btnClick(); break;
+        case IDM_SEARCH: Search1Click(); break;
+        case IDM_EXPORT_TEXT: ExportList("\t", "txt"); break;
+        case IDM_EXPORT_CSV: ExportList(";", "csv"); break;
+        case IDM_WHITELIST: EditList("White List Editor", *whiteList_, "White list"); break;
+        case IDM_BLACKLIST: EditList("Black List Editor", *blackList_, "Black list"); break;
+        case IDM_ABOUT: About1Click(); break;
         case IDM_BUGREPORT: ShellOpen(window_, "", kBugTrackerUrl); break;
         case IDM_CHANGELOG: ShellOpen(window_, "", kChangeLogUrl); break;
         case IDM_EXPORT: {
@@ -244,10 +261,7 @@ void TMainDlg::OnCommand(int id) {
                              list.left + 8, list.top + 8, window_, nullptr);
             break;
         }
-        // Seams for the later parts: the list editor (IDM_WHITELIST,
-        // IDM_BLACKLIST), run, search and export (IDC_RUN_BTN, IDM_SEARCH,
-        // IDM_EXPORT_TEXT, IDM_EXPORT_CSV), the update check
-        // (IDM_CHECKUPDATE) and the About dialog (IDM_ABOUT).
+        // Update seam: the update check (IDM_CHECKUPDATE).
         default: break;
     }
 }
@@ -269,6 +283,7 @@ void TMainDlg::OnTrayEvent(UINT event) {
 void TMainDlg::ShowPopup(int menuIndex, int defaultItem, POINT at) {
     HMENU popup = GetSubMenu(menuResources_[menuIndex], 0);
     if (defaultItem >= 0) SetMenuDefaultItem(popup, defaultItem, FALSE);
+    if (menuIndex == 1) RightClickMenuPopup(popup);
     // Without the foreground, a tray menu would not close on a click elsewhere.
     SetForegroundWindow(window_);
     TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, window_, nullptr);
@@ -517,6 +532,57 @@ void TMainDlg::Settings1Click() {
 }
 
 std::string TMainDlg::ProgramFolder() const { return FolderOf(options_.programPath); }
+
+// Each entry as Windows would start it at logon: the command whole, or the
+// Startup file itself. A failure of the shell is silent.
+void TMainDlg::run_btnClick() {
+    for (const int row : entryList_.SelectedRows()) {
+        const TSuEntry entry = entryList_.ItemToEntry(row);
+        LogAdd(log_.get(), RunLogText(entry), kLogInfo);
+        ShellRun(EntryLaunchPath(entry));
+    }
+    SaveLists();
+}
+
+void TMainDlg::Search1Click() {
+    const std::vector<int> rows = entryList_.SelectedRows();
+    if (rows.empty()) return;
+    ShellRun(SearchAddress(entryList_.ItemToEntry(rows.front()).Name));
+}
+
+// With no row selected the item keeps what it showed last time.
+void TMainDlg::RightClickMenuPopup(HMENU menu) {
+    const std::vector<int> rows = entryList_.SelectedRows();
+    if (rows.empty()) return;
+    const SearchItem item = SearchMenuItem(entryList_.ItemToEntry(rows.front()).Name);
+    ModifyMenuW(menu, IDM_SEARCH, MF_BYCOMMAND | MF_STRING, IDM_SEARCH,
+                Widen(item.caption).c_str());
+    EnableMenuItem(menu, IDM_SEARCH, MF_BYCOMMAND | (item.enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+// The whole list as shown, replaced in one step and then opened. A file
+// that cannot be written is reported and not opened.
+void TMainDlg::ExportList(const std::string& separator, const std::string& extension) {
+    std::vector<TSuEntry> rows;
+    for (int row = 0; row < entryList_.RowCount(); ++row)
+        rows.push_back(entryList_.ItemToEntry(row));
+    const std::string path = GetDataFolder(options_.programPath, kAppTitle) + "export." + extension;
+    if (!WriteFileAtomically(path, ExportBytes(rows, separator))) {
+        throw Win32Error("Unable to write " + path, GetLastError());
+    }
+    ShellRun(path);
+}
+
+// The editor works on the list itself; both files are saved when it closes,
+// changed or not. Scans go on meanwhile.
+void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* name) {
+    editorDlg_.Execute(instance_, window_, caption, list);
+    SaveLists();
+    LogAdd(log_.get(), std::string(name) + " : " + std::to_string(list.Count()) + " items",
+           kLogInfo);
+}
+
+void TMainDlg::About1Click() { aboutDlg_.Execute(instance_, window_); }
 
 // Frees what the window owns, in the order of the design; the log saves
 // itself as it goes.

@@ -12,6 +12,8 @@
 #include "app/MainLayout_win.h"
 #include "app/Tray_win.h"
 #include "app/U_SettingsDlg.h"
+#include "lists/U_EditorDlg.h"
+#include "ui/U_about.h"
 #include "app/U_Log.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
@@ -73,6 +75,9 @@ public:
     void white_btnClick();
     void black_btnClick();
     void remove_btnClick();
+    void run_btnClick();
+    void Search1Click();
+    void ExportList(const std::string& separator, const std::string& extension);
 
 private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -93,6 +98,9 @@ private:
     void PortableExit();
     void FormDestroy();
     void Settings1Click();
+    void EditList(const char* caption, EntryLineList& list, const char* name);
+    void About1Click();
+    void RightClickMenuPopup(HMENU menu);
     std::string ProgramFolder() const;
     std::string FirstArgument() const;
 
@@ -107,6 +115,8 @@ private:
     WinLogEnvironment logEnvironment_;
     TSettingsDlg settingsDlg_;
     TWarningDlg warningDlg_{*this};
+    TEditorDlg editorDlg_;
+    TAboutDlg aboutDlg_;
 
     LocaleTextComparer comparer_;
     UnopenedKeys unopenedKeys_;

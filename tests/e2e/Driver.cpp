@@ -147,6 +147,27 @@ int ListViewRowCount(HWND listView) {
     return static_cast<int>(SendMessageW(listView, LVM_GETITEMCOUNT, 0, 0));
 }
 
+int ListViewFindRow(HWND listView, int column, const std::string& text) {
+    for (int row = 0; row < ListViewRowCount(listView); ++row) {
+        if (ListViewCellText(listView, row, column) == text) return row;
+    }
+    return -1;
+}
+
+void SelectListViewRow(HWND listView, int row) {
+    RemoteBuffer remote(listView, sizeof(LVITEMW));
+    if (!remote.Address()) return;
+    LVITEMW item = {};
+    item.stateMask = LVIS_SELECTED;
+    item.state = 0;
+    remote.Write(&item, sizeof item);
+    SendMessageW(listView, LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                 reinterpret_cast<LPARAM>(remote.Address()));
+    item.state = LVIS_SELECTED;
+    remote.Write(&item, sizeof item);
+    SendMessageW(listView, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote.Address()));
+}
+
 std::string ListViewCellText(HWND listView, int row, int column) {
     constexpr int kChars = 2048;
     RemoteBuffer remote(listView, sizeof(LVITEMW) + kChars * sizeof(wchar_t));

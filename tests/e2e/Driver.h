@@ -53,6 +53,10 @@ void InvokeCommand(HWND window, int commandId);
 
 // Texts held by another process's controls.
 int ListViewRowCount(HWND listView);
+// The first row whose cell in the column holds exactly this text, or -1.
+int ListViewFindRow(HWND listView, int column, const std::string& text);
+// Selects exactly the given row of another process's list view.
+void SelectListViewRow(HWND listView, int row);
 std::string ListViewCellText(HWND listView, int row, int column);
 std::string StatusBarText(HWND statusBar, int part);
 

@@ -13,12 +13,7 @@ using namespace pellaro::driver;
 
 namespace {
 
-int RowNamed(HWND list, const std::string& name) {
-    for (int row = 0; row < ListViewRowCount(list); ++row) {
-        if (ListViewCellText(list, row, 1) == name) return row;
-    }
-    return -1;
-}
+int RowNamed(HWND list, const std::string& name) { return ListViewFindRow(list, 1, name); }
 
 }  // namespace
 

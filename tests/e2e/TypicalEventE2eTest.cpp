@@ -74,12 +74,7 @@ TEST(TypicalEventE2e, WarnedBlackListedRemovedAndLaterRemovedWithoutAQuestion) {
     EXPECT_EQ(black, line + "\r\n");
     // The next scan no longer finds the value and drops its row.
     HWND list = FindChildByClass(window, "SysListView32");
-    const auto rowShown = [&] {
-        for (int row = 0; row < ListViewRowCount(list); ++row) {
-            if (ListViewCellText(list, row, 1) == "PT Typical") return true;
-        }
-        return false;
-    };
+    const auto rowShown = [&] { return ListViewFindRow(list, 1, "PT Typical") >= 0; };
     ASSERT_TRUE(WaitUntil([&] { return !rowShown(); }, 6000));
 
     {

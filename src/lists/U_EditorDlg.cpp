@@ -1,0 +1,66 @@
+#include "lists/U_EditorDlg.h"
+
+#include "monitor/ScanPolicy.h"
+#include "resource.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+TEditorDlg::TEditorDlg() : ModalDialog(IDD_EDITOR) {}
+
+INT_PTR TEditorDlg::Execute(HINSTANCE instance, HWND owner, const std::string& caption,
+                            EntryLineList& list) {
+    caption_ = caption;
+    editedList_ = &list;
+    return ShowModal(instance, owner);
+}
+
+void TEditorDlg::OnInit() {
+    SetWindowTextW(Handle(), Widen(caption_).c_str());
+    HWND list = Item(IDC_EDITOR_LST);
+    ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    const wchar_t* columns[] = {L"Location", L"Name", L"Command"};
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<wchar_t*>(columns[i]);
+        column.cx = 100;
+        column.iSubItem = i;
+        ListView_InsertColumn(list, i, &column);
+    }
+    rows_.Attach(list);
+    FillList();
+}
+
+// The lines with a command, in list order; columns sized to their content.
+void TEditorDlg::FillList() {
+    rows_.Rebuild(RowsOf(editedList_->Lines()));
+    for (int column = 0; column < 3; ++column) {
+        ListView_SetColumnWidth(rows_.Handle(), column, LVSCW_AUTOSIZE_USEHEADER);
+    }
+}
+
+bool TEditorDlg::OnCommand(int id) {
+    switch (id) {
+        case IDC_EDITOR_REMOVE_BTN: remove_btnClick(); return true;
+        case IDC_EDITOR_CLEAR_BTN: clear_btnClick(); return true;
+        default: return false;
+    }
+}
+
+// A row stands for the first line equal to it; a line the row does not
+// show whole (a fourth field) is found by none and stays.
+void TEditorDlg::remove_btnClick() {
+    for (const int row : rows_.SelectedRows()) {
+        const size_t found = editedList_->Find(EntryToLine(rows_.ItemToEntry(row)));
+        if (found != EntryLineList::npos) editedList_->DeleteAt(found);
+    }
+    FillList();
+}
+
+void TEditorDlg::clear_btnClick() {
+    editedList_->Clear();
+    FillList();
+}
+
+}  // namespace pellaro

@@ -1,0 +1,30 @@
+// The About dialog: the application's name and version, and the maker's
+// e-mail, web site and forums.
+#pragma once
+
+#include <string>
+
+#include "ui/C_TextStorage.h"
+#include "ui/ModalDialog_win.h"
+#include "win32/LocaleCompare.h"
+
+namespace pellaro {
+
+class TAboutDlg : public ModalDialog {
+public:
+    explicit TAboutDlg(std::string programPath);
+
+    // Fills the texts anew and shows the dialog.
+    INT_PTR Execute(HINSTANCE instance, HWND owner);
+    const TTextStorage& TextStorage() const { return TS_about; }
+
+private:
+    void OnInit() override;
+    bool OnCommand(int id) override;
+
+    std::string programPath_;
+    LocaleTextComparer comparer_;
+    TTextStorage TS_about{comparer_};
+};
+
+}  // namespace pellaro

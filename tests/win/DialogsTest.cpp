@@ -1,0 +1,120 @@
+// The list editor and the About dialog, driven in process from a second
+// thread while they are open.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "MainDlgFixture.h"
+#include "app/AppInfo.h"
+#include "lists/U_EditorDlg.h"
+#include "resource.h"
+#include "ui/U_about.h"
+#include "win32/LocaleCompare.h"
+
+using namespace pellaro;
+using test::MainDlgTest;
+
+namespace {
+
+// Runs `act` on the dialog with this caption once it is up, from a second
+// thread; `act` closes it.
+std::thread WhileOpen(const wchar_t* caption, std::function<void(HWND)> act) {
+    return std::thread([caption, act] {
+        HWND dialog = nullptr;
+        for (int i = 0; i < 500 && !dialog; ++i, Sleep(20)) dialog = FindWindowW(nullptr, caption);
+        if (!dialog) return;
+        Sleep(100);  // its set-up done
+        act(dialog);
+    });
+}
+
+int Rows(HWND dialog) {
+    return static_cast<int>(
+        SendMessageW(GetDlgItem(dialog, IDC_EDITOR_LST), LVM_GETITEMCOUNT, 0, 0));
+}
+
+void Select(HWND dialog, std::initializer_list<int> rows) {
+    HWND list = GetDlgItem(dialog, IDC_EDITOR_LST);
+    for (const int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+}
+
+void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+}  // namespace
+
+TEST(ListEditor, RemoveDeletesTheFirstCopyOfEachSelectedRow) {
+    LocaleTextComparer comparer;
+    EntryLineList list(comparer);
+    for (const char* line :
+         {"HKCU:Run\tDup\tC:\\d.exe", "HKCU:Run\tA\tC:\\a.exe", "HKCU:Run\tdup\tc:\\D.exe",
+          "HKCU:Run\tB\tC:\\b.exe", "HKCU:Run\tFour\tC:\\f.exe\textra", "HKCU:Run\tNoCommand\t"}) {
+        list.Add(line);
+    }
+    int shown = 0, afterFirst = 0, afterSecond = 0, afterFour = 0;
+    std::string caption;
+    std::thread user = WhileOpen(L"White List Editor", [&](HWND dialog) {
+        wchar_t text[64] = {};
+        GetWindowTextW(dialog, text, 64);
+        caption = Narrow(text);
+        shown = Rows(dialog);
+        Select(dialog, {0});  // one of the two copies of "Dup"
+        Click(dialog, IDC_EDITOR_REMOVE_BTN);
+        afterFirst = Rows(dialog);
+        Select(dialog, {0, 2});  // "A" and "B" now
+        Click(dialog, IDC_EDITOR_REMOVE_BTN);
+        afterSecond = Rows(dialog);
+        Select(dialog, {1});  // the line with four fields
+        Click(dialog, IDC_EDITOR_REMOVE_BTN);
+        afterFour = Rows(dialog);
+        Click(dialog, IDCANCEL);
+    });
+    TEditorDlg editor;
+    EXPECT_EQ(editor.Execute(GetModuleHandleW(nullptr), nullptr, "White List Editor", list),
+              IDCANCEL);
+    user.join();
+    EXPECT_EQ(caption, "White List Editor");
+    EXPECT_EQ(shown, 5) << "a line without a command is not shown";
+    EXPECT_EQ(afterFirst, 4);
+    EXPECT_EQ(afterSecond, 2);
+    EXPECT_EQ(afterFour, 2) << "a line shown with three of its four fields is not removable";
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"HKCU:Run\tdup\tc:\\D.exe",
+                                                      "HKCU:Run\tFour\tC:\\f.exe\textra",
+                                                      "HKCU:Run\tNoCommand\t"}));
+}
+
+TEST_F(MainDlgTest, ClearThenCloseLeavesAnEmptyListFileAndLogsTheCount) {
+    Open({});
+    dlg_->AppEvtActivate();
+    dlg_->BlackList()->Add("HKCU:Run\tX\tC:\\x.exe");
+    dlg_->BlackList()->Add("HKCU:Run\tHidden\t");
+    std::thread user = WhileOpen(L"Black List Editor", [](HWND dialog) {
+        Click(dialog, IDC_EDITOR_CLEAR_BTN);
+        PostMessageW(dialog, WM_CLOSE, 0, 0);
+    });
+    SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_BLACKLIST, 0);
+    user.join();
+    EXPECT_EQ(dlg_->BlackList()->Count(), 0u) << "lines not shown go too";
+    std::string bytes = "unread";
+    ReadFileBytes(dlg_->DataFolder() + "black.lst", bytes);
+    EXPECT_EQ(bytes, "");
+    EXPECT_TRUE(dlg_->Log()->Lines().front().ends_with("\tBlack list : 0 items"));
+}
+
+TEST(AboutDialog, TextsComeFromTheTextStorageAtEveryOpening) {
+    TAboutDlg about(test::PellaroExe());
+    for (int opening = 0; opening < 2; ++opening) {
+        std::string name, version;
+        std::thread user = WhileOpen(L"About Pellaro", [&](HWND dialog) {
+            wchar_t text[128] = {};
+            GetDlgItemTextW(dialog, IDC_ABOUT_APPNAME_LBL, text, 128);
+            name = Narrow(text);
+            GetDlgItemTextW(dialog, IDC_ABOUT_VERSION_LBL, text, 128);
+            version = Narrow(text);
+            Click(dialog, IDOK);
+        });
+        EXPECT_EQ(about.Execute(GetModuleHandleW(nullptr), nullptr), IDOK);
+        user.join();
+        EXPECT_EQ(name, "Application Name : Pellaro") << "capital N, from the text storage";
+        EXPECT_EQ(version, "Version : 1.0.0.1") << "all four parts";
+    }
+}
