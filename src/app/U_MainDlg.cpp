@@ -450,7 +450,11 @@ void TMainDlg::AddToWhiteList(const TSuEntry& entry) {
 // all the same: the user asked for it to go.
 void TMainDlg::AddToBlackList(const TSuEntry& entry) {
     if (IsOwnEntryLoose(entry, options_.programPath)) {
-        MessageBoxW(window_, L"No self blacklisting, sorry :-)", Widen(kAppTitle).c_str(), MB_OK);
+        // Owned by the active window: from the topmost warning dialog, the
+        // box must show above it, not behind.
+        HWND owner = GetActiveWindow();
+        MessageBoxW(owner ? owner : window_, L"No self blacklisting, sorry :-)",
+                    Widen(kAppTitle).c_str(), MB_OK);
     } else {
         const std::string line = EntryToLine(entry);
         if (MoveLineTo(line, *blackList_, *whiteList_)) {

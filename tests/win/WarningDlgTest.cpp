@@ -118,3 +118,25 @@ TEST_F(MainDlgTest, TwoNewEntriesInOneScanGiveTwoDialogsInARow) {
     EXPECT_NE(user.Seen()[1].find(L"PT Warn B"), std::wstring::npos);
     EXPECT_TRUE(IsWindowEnabled(dlg_->Handle())) << "enabled again afterwards";
 }
+
+TEST_F(MainDlgTest, BlackListingAnEntryNamedPellaroIsRefusedButItIsRemoved) {
+    Open({});
+    dlg_->AppEvtActivate();
+    // Not the program's own value (another path): the scan warns about it.
+    test::TemporaryValue impostor(HKEY_CURRENT_USER, test::kRunPath, 0, "Pellaro",
+                                  "C:\\Elsewhere\\Pellaro.exe /minimized");
+    test::DialogAnswerer warning(L"New entry detected !", IDC_WARN_BLACK_BTN);
+    test::DialogAnswerer refusal(L"Pellaro", IDOK);
+    dlg_->ScanEntries();
+    warning.Stop();
+    refusal.Stop();
+    EXPECT_EQ(warning.Answered(), 1);
+    EXPECT_EQ(refusal.Answered(), 1) << "\"No self blacklisting, sorry :-)\"";
+    EXPECT_EQ(dlg_->BlackList()->Count(), 0u);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Widen(test::kRunPath).c_str(), 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    EXPECT_NE(RegQueryValueExW(key, L"Pellaro", nullptr, nullptr, nullptr, nullptr), ERROR_SUCCESS)
+        << "removed all the same";
+    RegCloseKey(key);
+}
