@@ -1,0 +1,308 @@
+#include "update/U_RivuFct.h"
+
+#include <algorithm>
+
+#include "app/U_ZaltUtils.h"
+#include "update/U_Version.h"
+
+namespace pellaro {
+
+namespace {
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+    std::string result;
+    for (size_t i = 0; i < text.size();) {
+        if (text.compare(i, from.size(), from) == 0) {
+            result += to;
+            i += from.size();
+        } else {
+            result += text[i++];
+        }
+    }
+    return result;
+}
+
+bool IsNumberAbove(std::string_view text, int floor) { return ToIntDef(text, floor) > floor; }
+
+std::string LastWord(std::string_view text, std::string_view delimiters) {
+    return GetField(text, FieldCount(text, delimiters) - 1, delimiters);
+}
+
+// The text without its last word and the delimiter before it.
+std::string WithoutLastWord(std::string_view text, std::string_view delimiters) {
+    const size_t at = text.find_last_of(delimiters);
+    return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
+}
+
+// The text without its first word and the delimiter after it.
+std::string WithoutFirstWord(std::string_view text, std::string_view delimiters) {
+    const size_t at = text.find_first_of(delimiters);
+    return at == std::string_view::npos ? std::string() : std::string(text.substr(at + 1));
+}
+
+bool OneOf(std::string_view word, std::initializer_list<const char*> choices) {
+    return std::any_of(choices.begin(), choices.end(),
+                       [&](const char* choice) { return SameTextAscii(word, choice); });
+}
+
+std::string PadToFourParts(std::string text) {
+    size_t parts = text.empty() ? 0 : 1 + std::count(text.begin(), text.end(), '.');
+    for (; parts < 4; ++parts) text += ".0";
+    return text;
+}
+
+TRivuVersion Version(std::string_view text) { return TRivuVersion::CreateFromText(text); }
+
+constexpr char kCopyrightSign[] = "\xC2\xA9";      // ©
+constexpr char kRegisteredSign[] = "\xC2\xAE";     // ®
+constexpr char kTradeMarkSign[] = "\xE2\x84\xA2";  // ™
+
+}  // namespace
+
+std::string NumericPrefix(std::string_view text) {
+    std::string result;
+    for (const char c : text) {
+        if (c >= '0' && c <= '9') {
+            result += c;
+        } else if (c == '.' || c == ',') {
+            result += '.';
+        } else if (c != ' ') {
+            break;
+        }
+    }
+    return result;
+}
+
+bool IsDigitsAndDots(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || c == '.'; });
+}
+
+std::string CleanName(std::string_view text) {
+    std::string name(text);
+    for (std::string before; before != name;) {
+        before = name;
+        name = TrimBlanks(StripTrailingUrls(name));
+        if (name.starts_with('?')) name.erase(0, 1);
+        if (name.ends_with(" -")) name.resize(name.size() - 2);
+        if (name == "@") name.clear();
+    }
+    return name;
+}
+
+namespace {
+
+// One pass of the copyright cleaner; every step trims what it leaves.
+std::string CleanCopyrightOnce(std::string text) {
+    const auto trim = [&text] { text = TrimBlanks(text); };
+    trim();
+    // 1. One trailing comma, then one leading comma.
+    if (text.ends_with(',')) text.pop_back();
+    if (text.starts_with(',')) text.erase(0, 1);
+    trim();
+    // 2. A copyright word first.
+    if (OneOf(GetField(text, 0, " -"), {"C", "(C)", kCopyrightSign, ",", "copyright", "by"})) {
+        text = WithoutFirstWord(text, " -");
+        trim();
+    }
+    // 3. A leading "(c)", then a leading "c)".
+    text = TrimBlanks(StripPrefix(text, "(c)"));
+    text = TrimBlanks(StripPrefix(text, "c)"));
+    // 4. A year first.
+    const std::string first = GetField(text, 0, " -,");
+    if (first.size() == 4 && IsNumberAbove(first, 1990)) {
+        text = WithoutFirstWord(text, " -,");
+        trim();
+    }
+    // 5. A year or a short number before the first "/".
+    if (text.find('/') != std::string::npos) {
+        const std::string part = GetField(text, 0, "/");
+        if (part.size() == 4 || (part.size() == 2 && IsNumberAbove(part, 0))) {
+            text = TextAfter(text, "/");
+            trim();
+        }
+    }
+    // 6. A copyright word, a year or a short number last.
+    for (int test = 0; test < 3; ++test) {
+        const std::string last = LastWord(text, " -");
+        const bool matches = test == 0   ? OneOf(last, {"(C)", kCopyrightSign, ",", "copyright"})
+                             : test == 1 ? last.size() == 4 && IsNumberAbove(last, 1990)
+                                         : last.size() == 2 && IsNumberAbove(last, 0);
+        if (matches && FieldCount(text, " -") > 1) {
+            text = WithoutLastWord(text, " -");
+            trim();
+        }
+    }
+    // 7. One trailing "-".
+    if (text.ends_with('-')) text.pop_back();
+    trim();
+    // 8. Licence phrases at the end.
+    for (const char* phrase :
+         {" under the GPL", " under GNU General Public License", "Freeware licensed under GPL",
+          "GNU General Public License v2", " under the GNU GPL", " under GNU GPL",
+          " under the GNU General Public License", " licensed under the GPL", " - GPL", " (GPL)",
+          " GPL"}) {
+        text = StripSuffix(text, phrase);
+    }
+    trim();
+    // 9. "All Rights Reserved" at the end, with the comma or dot before it.
+    for (const char* phrase :
+         {" All Rights Reserved.", " All Rights Reserved", " All Rigths Reserved.",
+          " All Rigths Reserved", ".All Rights Reserved"}) {
+        if (!EndsText(text, phrase)) continue;
+        text = TrimBlanks(StripSuffix(text, phrase));
+        if (text.ends_with(',') || text.ends_with('.')) text.pop_back();
+    }
+    trim();
+    // 10. A leading and a trailing "-".
+    if (text.starts_with('-')) text.erase(0, 1);
+    if (text.ends_with('-')) text.pop_back();
+    trim();
+    // 11. A year and a dot at the end.
+    if (text.size() > 5 && text.ends_with('.')) {
+        const std::string year = text.substr(text.size() - 5, 4);
+        if (IsDigitsAndDots(year) && year.find('.') == std::string::npos &&
+            IsNumberAbove(year, 1990)) {
+            text.resize(text.size() - 5);
+            trim();
+        }
+    }
+    // 12. Leading markers.
+    for (const std::string& marker :
+         {std::string(kCopyrightSign), std::string("Copyrights ") + kCopyrightSign,
+          std::string("Copyright ") + kCopyrightSign, std::string("Copyright") + kCopyrightSign,
+          std::string("Copyright(c)"), std::string("Copyright(r)"),
+          std::string("All rights reserved worldwide"), std::string("All Rights Reserved (C)"),
+          std::string("(C)All rights reserved"), std::string("All rights reserved"),
+          std::string("All rights reserverd"), std::string("All Rights Reversed")}) {
+        text = TrimBlanks(StripPrefix(text, marker));
+    }
+    // 13. Trailing sentences.
+    for (const char* sentence : {"All rights reserved.", "All right reserved.",
+                                 "Some right reserved.", "No rights reserved."}) {
+        text = TrimBlanks(StripSuffix(text, sentence));
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string CleanCopyright(std::string_view text) {
+    std::string cleaned(text);
+    for (std::string before; before != cleaned;) {
+        before = cleaned;
+        cleaned = CleanCopyrightOnce(cleaned);
+    }
+    return cleaned;
+}
+
+std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
+                                  bool is64Bit) {
+    const std::string& fd = fields.FileDescription;
+    const std::string& pn = fields.ProductName;
+    const std::string& in = fields.InternalName;
+    const int wFD = FieldCount(ReplaceAll(fd, " - ", "-"), " -");
+    const int wPN = FieldCount(ReplaceAll(pn, " - ", "-"), " ");
+    const int wIN = FieldCount(in, " ");
+
+    std::string name;
+    if (wPN > 0 && wPN < 5) name = pn;
+    const bool describesMore = (wFD >= wPN && fd.find('(') == std::string::npos) ||
+                               name.find(kRegisteredSign) != std::string::npos;
+    const bool shortEnough = wFD < 4 || (wFD == 4 && !SameTextAscii(pn, baseName));
+    const bool notJustTheProduct =
+        SameTextAscii(baseName, "updater") || SameTextAscii(pn, "shockwave") || !StartsText(fd, pn);
+    if (wFD > 0 && describesMore && shortEnough && notJustTheProduct) name = fd;
+    if (name.empty()) {
+        if (wIN > 0) name = in;
+        if (wPN > 0) name = pn;
+        if (wFD > 0) name = fd;
+    }
+    if (wIN > 0 && (FieldCount(name, " ") > 6 || name.empty())) name = in;
+
+    // General clean-up.
+    if (FieldCount(name, " ") >= 2 && name.find(')') == name.size() - 1) {
+        size_t cut = std::string::npos;
+        for (const char* bits : {"(64", "(32", "(16"}) {
+            const size_t at = name.find(bits);
+            if (at != std::string::npos && (cut == std::string::npos || at > cut)) cut = at;
+        }
+        if (cut != std::string::npos) name = TrimBlanks(name.substr(0, cut));
+    }
+    const std::string last = LastWord(name, " ");
+    if (!last.empty() && (last[0] == '.' || last[0] == 'v' || (last[0] >= '0' && last[0] <= '9')) &&
+        IsDigitsAndDots(std::string_view(last).substr(1)) &&
+        (last.find('.') != std::string::npos || last.size() < 4)) {
+        name = WithoutLastWord(name, " ");
+    }
+    if (ContainsText("(tm)", LastWord(name, " "))) name = WithoutLastWord(name, " ");
+    name = ReplaceAll(name, kTradeMarkSign, "");
+    if (name.ends_with('.')) name.pop_back();
+    for (const char* suffix : {" MFC", ".exe", ".dll", ".dll loader", "Application",
+                               "application file", "main executable"}) {
+        name = StripSuffix(name, suffix);
+    }
+    for (const char* prefix : {"Main executable for", "ShInstUtil - "}) {
+        name = StripPrefix(name, prefix);
+    }
+    name = CleanName(name);
+    for (const std::string& suffix :
+         {std::string("for Windows"), std::string("for Win32"), std::string("for Windows NT"),
+          std::string("for Windows NT/2000/XP/Vista"), std::string("for Windows 98/Me/2000/XP"),
+          std::string("for Windows XP"), std::string("for WindowsNT"), std::string("for Win2k/XP"),
+          std::string("for Windows(R)"), std::string("for Windows") + kRegisteredSign,
+          std::string("for Windows 2000/XP"), std::string("for Windows 9x/Me/NT/2k/XP"),
+          std::string("64-bit"), std::string("32-bit"), std::string(" executable")}) {
+        name = StripSuffix(name, suffix);
+    }
+    if (name.empty()) name = baseName;
+    name = TrimBlanks(name);
+    if (is64Bit) {
+        name = StripSuffix(StripSuffix(name, " x64"), " (64 bits)") + " (64 bits)";
+    }
+    if (name == "?" || name.find("??") != std::string::npos || name.starts_with('$')) name.clear();
+    return name;
+}
+
+std::string ProductVersionFromFields(const std::string& fixedVersion,
+                                     const FileVersionInfoRec& fields,
+                                     const std::string& productName) {
+    std::string v = fixedVersion == "File not found" ? std::string() : fixedVersion;
+    const std::string fv = ReplaceAll(fields.FileVersion, ", ", ".");
+    const std::string pv = ReplaceAll(fields.ProductVersion, ", ", ".");
+    const bool notepadPlusPlus = ContainsText("notepad++", productName);
+
+    if (!fv.empty() && IsDigitsAndDots(fv)) {
+        const std::string padded = PadToFourParts(fv);
+        if (Version(padded).IsNewerThan(Version(v)) && Version(padded).VH() == Version(v).VH()) {
+            v = padded;
+        }
+    }
+    if (v.find('.') != std::string::npos && pv.find('.') != std::string::npos) {
+        const std::string n = NumericPrefix(pv);
+        const TRivuVersion current = Version(v);
+        const TRivuVersion numeric = Version(n);
+        if (current.VH() < numeric.VH() && current.Major == numeric.Major &&
+            std::to_string(current.Minor) + std::to_string(current.Release) !=
+                std::to_string(numeric.Minor) &&
+            !notepadPlusPlus) {
+            v = n;
+        }
+        if (v == "0.0.0.0" && numeric.VH() != 0) v = n;
+    }
+    const std::string n = NumericPrefix(pv);
+    const std::string f = NumericPrefix(fv);
+    if (Version(n).VH() == Version(f).VH() && Version(n).IsNewerThan(Version(v)) &&
+        !notepadPlusPlus && Version(n).IsSet() && Version(f).IsSet()) {
+        v = n.size() > f.size() ? n : f;
+    }
+    if ((v == "1.0.0.0" || v == "1.0.0.1") && !fv.empty() && IsDigitsAndDots(fv)) {
+        v = PadToFourParts(NumericPrefix(fv));
+    }
+    if (v == "1.0.0.0" || v == "1.0.0.1" || v.starts_with("0.0.0")) {
+        if (Version(n).IsNewerThan(Version(v))) v = n;
+    }
+    return v;
+}
+
+}  // namespace pellaro

@@ -1,0 +1,43 @@
+// Product identification on plain values: the text cleaners, and the
+// general path from a file's version-resource strings to its product name
+// and version. Reading the file is the Win32 layer's part.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pellaro {
+
+// The strings of a version resource, each possibly empty.
+struct FileVersionInfoRec {
+    std::string FileDescription;
+    std::string CompanyName;
+    std::string FileVersion;
+    std::string InternalName;
+    std::string LegalCopyright;
+    std::string OriginalFilename;
+    std::string ProductName;
+    std::string ProductVersion;
+};
+
+// Leading digits, dots, commas (as dots) and blanks (dropped).
+std::string NumericPrefix(std::string_view text);
+// Every character a digit or a dot; true for empty text.
+bool IsDigitsAndDots(std::string_view text);
+// Trailing addresses, blanks, a leading "?", a trailing " -" and a lone "@"
+// go, until nothing changes.
+std::string CleanName(std::string_view text);
+// A copyright text reduced to the holder's name.
+std::string CleanCopyright(std::string_view text);
+
+// The general path of the product name (no product rules): from the
+// fields, the file's base name and whether it is a 64-bit image.
+std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
+                                  bool is64Bit);
+// The general path of the version: from the fixed file version ("" when the
+// file has none) and the fields.
+std::string ProductVersionFromFields(const std::string& fixedVersion,
+                                     const FileVersionInfoRec& fields,
+                                     const std::string& productName);
+
+}  // namespace pellaro

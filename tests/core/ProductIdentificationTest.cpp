@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include "update/U_RivuFct.h"
+
+using namespace pellaro;
+
+TEST(ProductText, NumericPrefixAndDigitsAndDots) {
+    EXPECT_EQ(NumericPrefix("1, 9, 0, 28"), "1.9.0.28");
+    EXPECT_EQ(NumericPrefix("2.5 beta"), "2.5");
+    EXPECT_EQ(NumericPrefix("v2.5"), "");
+    EXPECT_TRUE(IsDigitsAndDots(""));
+    EXPECT_TRUE(IsDigitsAndDots("1.2.3"));
+    EXPECT_FALSE(IsDigitsAndDots("1.2b"));
+}
+
+TEST(ProductText, CleanName) {
+    EXPECT_EQ(CleanName("  ?Acme Tool - "), "Acme Tool");
+    EXPECT_EQ(CleanName("Acme Tool http://acme.example https://x.example"), "Acme Tool");
+    EXPECT_EQ(CleanName("@"), "");
+    EXPECT_EQ(CleanName("Plain"), "Plain");
+}
+
+TEST(ProductText, CleanCopyrightLeavesTheHolder) {
+    const struct {
+        const char* text;
+        const char* holder;
+    } cases[] = {
+        {"Copyright (C) 2015 Acme Software. All rights reserved.", "Acme Software"},
+        {"Copyright \xC2\xA9 2009-2021 Acme Corp.", "Acme Corp."},
+        {"(c) Acme Ltd, 2003", "Acme Ltd"},
+        {"Copyright 2004 Acme Labs. All Rights Reserved", "Acme Labs"},
+        {"2010/2020 Tools Team", "Tools Team"},
+        {"by Jane Doe - 2019", "Jane Doe"},
+        {"Acme Tool, under the GPL", "Acme Tool"},
+        {"Copyright (c) 1999 Old Corp 2001.", "Old Corp"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanCopyright(c.text), c.holder) << c.text;
+}
+
+TEST(ProductName, GeneralPathOverFieldCombinations) {
+    const auto name = [](std::string fd, std::string pn, std::string in = "",
+                         std::string base = "tool", bool is64 = false) {
+        FileVersionInfoRec fields;
+        fields.FileDescription = std::move(fd);
+        fields.ProductName = std::move(pn);
+        fields.InternalName = std::move(in);
+        return ProductNameFromFields(fields, base, is64);
+    };
+    EXPECT_EQ(name("", ""), "tool") << "no version resource: the base name";
+    EXPECT_EQ(name("Pellaro", "Pellaro", "Pellaro", "Pellaro"), "Pellaro");
+    EXPECT_EQ(name("Acme Disk Cleaner", "Acme Suite"), "Acme Disk Cleaner")
+        << "three words in the description win over two in the product name";
+    EXPECT_EQ(name("Acme Suite Cleaner", "Acme Suite"), "Acme Suite")
+        << "unless the description begins with the product name";
+    EXPECT_EQ(name("A very long description of five", "Acme Tool"), "Acme Tool");
+    EXPECT_EQ(name("", "Acme Tool Suite Deluxe Pro"), "Acme Tool Suite Deluxe Pro")
+        << "five words: only as the fallback";
+    EXPECT_EQ(name("", "Widget x64", "", "widget", true), "Widget (64 bits)");
+    EXPECT_EQ(name("", "Acme Player 2.1"), "Acme Player") << "a trailing version goes";
+    EXPECT_EQ(name("", "Acme Tool (64-bit)"), "Acme Tool");
+    EXPECT_EQ(name("", "Acme\xE2\x84\xA2 Tool."), "Acme Tool");
+    EXPECT_EQ(name("", "Acme Tool for Windows"), "Acme Tool");
+    EXPECT_EQ(name("", "Acme ??? Tool"), "") << "an unreadable name is no name";
+    EXPECT_EQ(name("", "??"), "tool") << "question marks only: the base name";
+}
+
+TEST(ProductVersion, GeneralPath) {
+    const auto version = [](std::string fixed, std::string fv, std::string pv) {
+        FileVersionInfoRec fields;
+        fields.FileVersion = std::move(fv);
+        fields.ProductVersion = std::move(pv);
+        return ProductVersionFromFields(fixed, fields, "Acme");
+    };
+    EXPECT_EQ(version("1.9.0.28", "1.9.0.28", "1.0.0.0"), "1.9.0.28");
+    EXPECT_EQ(version("1.0.0.0", "2.3", ""), "2.3.0.0");
+    EXPECT_EQ(version("", "", ""), "") << "no version resource: no version";
+    EXPECT_EQ(version("File not found", "", ""), "");
+    EXPECT_EQ(version("1.2.3.4", "1, 2, 3, 4", "1, 2, 3, 4"), "1.2.3.4");
+    EXPECT_EQ(version("0.0.0.0", "", "4.5.6"), "4.5.6");
+}
