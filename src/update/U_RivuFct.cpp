@@ -264,6 +264,75 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
     return name;
 }
 
+namespace {
+
+// Company rows: a text that begins with, equals or contains the key becomes
+// the company. Rows for other vendors only; none for the maker of this
+// program.
+struct CompanyRule {
+    enum Test { kBeginsWith, kContains } test;
+    const char* key;
+    const char* company;
+};
+const CompanyRule kCompanyRules[] = {
+    {CompanyRule::kBeginsWith, "AMD", "Advanced Micro Devices, Inc."},
+    {CompanyRule::kBeginsWith, "ATI Tech", "Advanced Micro Devices, Inc."},
+    {CompanyRule::kContains, "microsoft", "Microsoft"},
+    {CompanyRule::kBeginsWith, "Intel ", "Intel"},
+    {CompanyRule::kBeginsWith, "Intel(", "Intel"},
+};
+
+}  // namespace
+
+std::string ApplyCompanyRules(std::string_view source) {
+    std::string text = TrimBlanks(TextBefore(source, "\r"));
+    if (text == "-") text.clear();
+    for (const CompanyRule& rule : kCompanyRules) {
+        const bool matches = rule.test == CompanyRule::kBeginsWith ? StartsText(text, rule.key)
+                                                                   : ContainsText(rule.key, text);
+        if (matches) text = rule.company;
+    }
+    for (const char* phrase :
+         {"GPL", "GNU GPL", "GNU General Public License", "GNU GPL v2", "GNU GPL v3",
+          "GNU General Public License v2", "GNU General Public License v3", "GPL v2", "GPL v3",
+          "GPLv2", "GPLv3", "Freeware", "Open Source", "Public Domain", "LGPL"}) {
+        if (SameTextAscii(text, phrase)) text.clear();
+    }
+    if (text.find("GNU GPL") != std::string::npos) text.clear();
+    for (const char* phrase : {"(GPL)", " - Licensed under GPL", " - GPL", " GPL", " (GNU GPL)"}) {
+        text = TrimBlanks(StripSuffix(text, phrase));
+    }
+    for (const char* prefix : {"Author: ", "Original author: ", "Developed by "}) {
+        text = StripPrefix(text, prefix);
+    }
+    // A web address at the end, with nothing after it but itself.
+    const size_t http = text.find("http://");
+    const size_t www = text.find("www.");
+    if (http != std::string::npos && http > 5 && text.find(' ', http) == std::string::npos) {
+        text = TrimBlanks(text.substr(0, http));
+    } else if (www != std::string::npos && www > 9 && text.find(' ', www) == std::string::npos) {
+        text = TrimBlanks(text.substr(0, www));
+    }
+    if (EndsText(text, "L.L.C.")) text = text.substr(0, text.size() - 6) + "LLC";
+    while (text.size() > 1 && std::string_view("-,;([").find(text.back()) != std::string::npos) {
+        text.pop_back();
+        text = TrimBlanks(text);
+    }
+    if (OneOf(text, {"TODO", "Company", "none", "."}) || text.starts_with('$')) text.clear();
+    return CleanName(text);
+}
+
+std::string CompanyFromFields(const FileVersionInfoRec& fields) {
+    std::string company = fields.CompanyName == ", LLC" ? std::string() : fields.CompanyName;
+    const std::string copyright = TrimBlanks(fields.LegalCopyright);
+    company = ApplyCompanyRules(company);
+    if (company.empty() && !copyright.empty()) company = ApplyCompanyRules(copyright);
+    const std::string cleaned = CleanCopyright(company);
+    if (cleaned != company) company = ApplyCompanyRules(cleaned);
+    if (company == "?" || company.find("??") != std::string::npos) company.clear();
+    return company;
+}
+
 std::string ProductVersionFromFields(const std::string& fixedVersion,
                                      const FileVersionInfoRec& fields,
                                      const std::string& productName) {

@@ -34,6 +34,11 @@ std::string CleanCopyright(std::string_view text);
 // fields, the file's base name and whether it is a 64-bit image.
 std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
                                   bool is64Bit);
+// The company: CompanyName, or the holder named by LegalCopyright, through
+// the company rules (a data table that can grow without code changes).
+std::string CompanyFromFields(const FileVersionInfoRec& fields);
+std::string ApplyCompanyRules(std::string_view text);
+
 // The general path of the version: from the fixed file version ("" when the
 // file has none) and the fields.
 std::string ProductVersionFromFields(const std::string& fixedVersion,

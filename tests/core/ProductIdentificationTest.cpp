@@ -79,3 +79,25 @@ TEST(ProductVersion, GeneralPath) {
     EXPECT_EQ(version("1.2.3.4", "1, 2, 3, 4", "1, 2, 3, 4"), "1.2.3.4");
     EXPECT_EQ(version("0.0.0.0", "", "4.5.6"), "4.5.6");
 }
+
+TEST(Company, FromTheCompanyNameOrTheCopyright) {
+    const auto company = [](std::string name, std::string copyright = "") {
+        FileVersionInfoRec fields;
+        fields.CompanyName = std::move(name);
+        fields.LegalCopyright = std::move(copyright);
+        return CompanyFromFields(fields);
+    };
+    EXPECT_EQ(company("Dunmere"), "Dunmere");
+    EXPECT_EQ(company("", "Copyright (C) 2014 Acme Software. All rights reserved."),
+              "Acme Software")
+        << "the holder when there is no company name";
+    EXPECT_EQ(company("ATI Technologies Inc."), "Advanced Micro Devices, Inc.");
+    EXPECT_EQ(company("Microsoft Corporation"), "Microsoft");
+    EXPECT_EQ(company(", LLC"), "");
+    EXPECT_EQ(company("GNU General Public License"), "");
+    EXPECT_EQ(company("Acme Tools L.L.C."), "Acme Tools LLC");
+    EXPECT_EQ(company("Jane Doe http://jane.example"), "Jane Doe");
+    EXPECT_EQ(company("TODO"), "");
+    EXPECT_EQ(company("Acme;"), "Acme");
+    EXPECT_EQ(company("Line one\rline two"), "Line one");
+}
