@@ -250,6 +250,7 @@ void TMainDlg::OnCommand(int id) {
         case IDM_WHITELIST: EditList("White List Editor", *whiteList_, "White list"); break;
         case IDM_BLACKLIST: EditList("Black List Editor", *blackList_, "Black list"); break;
         case IDM_ABOUT: About1Click(); break;
+        case IDM_CHECKUPDATE: Checkforupdate1Click(); break;
         case IDM_BUGREPORT: ShellOpen(window_, "", kBugTrackerUrl); break;
         case IDM_CHANGELOG: ShellOpen(window_, "", kChangeLogUrl); break;
         case IDM_EXPORT: {
@@ -261,7 +262,6 @@ void TMainDlg::OnCommand(int id) {
                              list.left + 8, list.top + 8, window_, nullptr);
             break;
         }
-        // Update seam: the update check (IDM_CHECKUPDATE).
         default: break;
     }
 }
@@ -362,7 +362,14 @@ void TMainDlg::AppEvtActivate() {
     scanTimerEnabled_ = true;
     SuTmrTimer();
 
-    // 13. Update seam: the quiet update check starts here.
+    // 13. The update check of every start, which tells the user only about
+    //     a newer version.
+    updateEngine_ = std::make_unique<TRivuRida>(log_.get(), kAppTitle);
+    updateEngine_->BaseAddress = options_.updateCheckAddress;
+    if (options_.checkForUpdateAtStart) {
+        quietUpdateCheck_ = true;
+        Checkforupdate1Click();
+    }
 }
 
 void TMainDlg::WriteStartupHeader(const std::string& caption) {
@@ -588,6 +595,39 @@ void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* na
 
 void TMainDlg::About1Click() { aboutDlg_.Execute(instance_, window_); }
 
+// The menu item is off while a check runs: a second start is ignored.
+void TMainDlg::Checkforupdate1Click() {
+    if (!updateEngine_ || updateEngine_->Busy) return;
+    EnableMenuItem(GetMenu(window_), IDM_CHECKUPDATE, MF_BYCOMMAND | MF_GRAYED);
+    LogAdd(log_.get(), "Self update check...", kLogInfo);
+    updateEngine_->CheckForUpdate(options_.programPath, [this](TRivuRida&) { UpdateCheckDone(); });
+}
+
+// A window in the tray cannot own a message box: the box would stay hidden
+// with it.
+HWND TMainDlg::MessageOwner() const {
+    return IsWindowVisible(window_) && !IsIconic(window_) ? window_ : nullptr;
+}
+
+void TMainDlg::UpdateCheckDone() {
+    if (updateEngine_->NewVersionAvailable) {
+        LogAdd(log_.get(), "New version of Pellaro is detected", kLogInfo);
+        if (AskQuestion(MessageOwner(),
+                        "A new version of Pellaro is available. Do you want to download "
+                        "update now ?") == IDYES) {
+            ShellRun(kDownloadPage);
+        }
+    } else if (updateEngine_->ServerReplied) {
+        LogAdd(log_.get(), "Pellaro is already up to date.", kLogInfo);
+        if (!quietUpdateCheck_) {
+            MessageBoxW(MessageOwner(), L"Pellaro is already up to date.", Widen(kAppTitle).c_str(),
+                        MB_OK);
+        }
+    }
+    EnableMenuItem(GetMenu(window_), IDM_CHECKUPDATE, MF_BYCOMMAND | MF_ENABLED);
+    quietUpdateCheck_ = false;
+}
+
 // Frees what the window owns, in the order of the design; the log saves
 // itself as it goes.
 void TMainDlg::FormDestroy() {
@@ -595,7 +635,7 @@ void TMainDlg::FormDestroy() {
     log_.reset();
     whiteList_.reset();
     blackList_.reset();
-    // Update engine seam: freed here once it exists.
+    updateEngine_.reset();
     tray_.Hide();
 }
 

@@ -20,6 +20,8 @@
 #include "monitor/ScanPolicy.h"
 #include "monitor/StartupReader_win.h"
 #include "monitor/U_WarningDlg.h"
+#include "update/U_Rivu_Rida.h"
+#include "update/UpdateQuery.h"
 #include "win32/LocaleCompare.h"
 
 namespace pellaro {
@@ -28,6 +30,10 @@ struct MainDlgOptions {
     std::string programPath;
     std::vector<std::string> arguments;  // the command line without the program
     std::wstring windowClass;            // unique per program file (one-instance rule)
+    std::string updateCheckAddress = kUpdateCheckAddress;
+    // Tests that count log lines turn the start-up check off; the program
+    // always runs it.
+    bool checkForUpdateAtStart = true;
 };
 
 class TMainDlg : private ScanEffects, private WarningActions {
@@ -56,6 +62,7 @@ public:
     EntryLineList* BlackList() { return blackList_.get(); }
     const EntryListView& EntryList() const { return entryList_; }
     bool ScanTimerEnabled() const { return scanTimerEnabled_; }
+    const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }
 
     // The start-up of the first activation; runs once per process.
     void AppEvtActivate();
@@ -100,6 +107,9 @@ private:
     void Settings1Click();
     void EditList(const char* caption, EntryLineList& list, const char* name);
     void About1Click();
+    void Checkforupdate1Click();
+    void UpdateCheckDone();
+    HWND MessageOwner() const;
     void RightClickMenuPopup(HMENU menu);
     std::string ProgramFolder() const;
     std::string FirstArgument() const;
@@ -126,12 +136,14 @@ private:
     std::unique_ptr<EntryLineList> snapshot_;
     std::unique_ptr<EntryLineList> whiteList_;
     std::unique_ptr<EntryLineList> blackList_;
+    std::unique_ptr<TRivuRida> updateEngine_;
     std::string dataFolder_;
     bool startedUp_ = false;
     bool inTray_ = false;
     bool firstScan_ = false;
     bool scanTimerEnabled_ = false;
     bool scanning_ = false;
+    bool quietUpdateCheck_ = false;
 };
 
 }  // namespace pellaro

@@ -87,6 +87,12 @@ TEST_F(StartupE2e, HeaderIsLoggedInOrderNewestFirst) {
     EXPECT_EQ(header[8], "Info /Minimized") << "the first argument only";
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("second"), std::string::npos);
+    // Every start checks for an update, after the first scan.
+    const auto logged = [&](const std::string& text) {
+        return std::find(messages.begin(), messages.end(), text) != messages.end();
+    };
+    EXPECT_TRUE(logged("Info Self update check..."));
+    EXPECT_TRUE(logged("Info Pellaro Update self check : Initialization"));
 }
 
 TEST_F(StartupE2e, SecondStartBringsTheFirstBackFromTheTrayAndExitsZero) {

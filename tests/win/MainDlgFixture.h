@@ -59,8 +59,10 @@ class MainDlgTest : public ::testing::Test {
 protected:
     // A portable copy with its "settings.ini", so no first-run dialog.
     void Open(std::vector<std::string> arguments) {
-        dlg_ = std::make_unique<TMainDlg>(
-            MainDlgOptions{program_.Path(), std::move(arguments), L"PellaroTest.Main"});
+        MainDlgOptions options{program_.Path(), std::move(arguments), L"PellaroTest.Main"};
+        options.updateCheckAddress = updateCheckAddress_;
+        options.checkForUpdateAtStart = false;
+        dlg_ = std::make_unique<TMainDlg>(std::move(options));
         ASSERT_TRUE(dlg_->Create(GetModuleHandleW(nullptr)));
     }
     void TearDown() override {
@@ -68,6 +70,7 @@ protected:
         DrainMessages();
     }
     ProgramCopy program_{"in-process", true};
+    std::string updateCheckAddress_ = "http://127.0.0.1:9/rivu/check.php?uid=0";
     std::unique_ptr<TMainDlg> dlg_;
 };
 

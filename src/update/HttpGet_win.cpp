@@ -1,0 +1,172 @@
+#include "update/HttpGet_win.h"
+
+#include <winhttp.h>
+
+#include <atomic>
+
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+namespace {
+
+// Lives from the start of the request until WinHTTP closes its handle; the
+// callbacks run on WinHTTP's threads and touch nothing else.
+struct RequestContext {
+    HINTERNET session = nullptr;
+    HINTERNET connection = nullptr;
+    HINTERNET request = nullptr;
+    HWND window = nullptr;
+    UINT message = 0;
+    size_t maxBodyBytes = 0;
+    char buffer[256] = {};
+    HttpOutcome* outcome = new HttpOutcome();
+    std::atomic<bool> finished{false};
+
+    ~RequestContext() {
+        delete outcome;
+        if (connection) WinHttpCloseHandle(connection);
+        if (session) WinHttpCloseHandle(session);
+    }
+
+    // Hands the outcome to the window once, then lets the request go.
+    void Finish(DWORD error) {
+        if (finished.exchange(true)) return;
+        outcome->error = error;
+        if (outcome->tooLong) outcome->body.clear();
+        HttpOutcome* posted = outcome;
+        outcome = nullptr;
+        if (!PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+        WinHttpCloseHandle(request);
+    }
+
+    void ReadMore() {
+        if (!WinHttpQueryDataAvailable(request, nullptr)) Finish(GetLastError());
+    }
+};
+
+void CALLBACK OnStatus(HINTERNET, DWORD_PTR contextValue, DWORD status, LPVOID info,
+                       DWORD infoLength) {
+    auto* context = reinterpret_cast<RequestContext*>(contextValue);
+    if (!context) return;
+    switch (status) {
+        case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+            if (!WinHttpReceiveResponse(context->request, nullptr)) context->Finish(GetLastError());
+            break;
+        case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE: {
+            wchar_t reason[256] = {};
+            DWORD size = sizeof reason - sizeof(wchar_t);
+            if (WinHttpQueryHeaders(context->request, WINHTTP_QUERY_STATUS_TEXT,
+                                    WINHTTP_HEADER_NAME_BY_INDEX, reason, &size,
+                                    WINHTTP_NO_HEADER_INDEX)) {
+                context->outcome->reason = Narrow(reason);
+            }
+            context->ReadMore();
+            break;
+        }
+        case WINHTTP_CALLBACK_STATUS_DATA_AVAILABLE: {
+            const DWORD available = *static_cast<DWORD*>(info);
+            if (available == 0) {
+                context->Finish(0);
+                break;
+            }
+            const DWORD chunk =
+                available < sizeof context->buffer ? available : sizeof context->buffer;
+            if (!WinHttpReadData(context->request, context->buffer, chunk, nullptr)) {
+                context->Finish(GetLastError());
+            }
+            break;
+        }
+        case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+            if (infoLength == 0) {
+                context->Finish(0);
+                break;
+            }
+            context->outcome->body.append(static_cast<const char*>(info), infoLength);
+            if (context->outcome->body.size() > context->maxBodyBytes) {
+                // Past the bound the reply is no version: stop reading.
+                context->outcome->tooLong = true;
+                context->Finish(0);
+                break;
+            }
+            context->ReadMore();
+            break;
+        case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+            context->Finish(static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError);
+            break;
+        case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING: delete context; break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+bool StartHttpGet(const std::string& address, const HttpRequestSettings& settings, HWND window,
+                  UINT message) {
+    std::wstring url = Widen(address);
+    URL_COMPONENTS parts = {};
+    parts.dwStructSize = sizeof parts;
+    wchar_t host[256] = {};
+    wchar_t path[2048] = {};
+    wchar_t extra[2048] = {};
+    parts.lpszHostName = host;
+    parts.dwHostNameLength = ARRAYSIZE(host);
+    parts.lpszUrlPath = path;
+    parts.dwUrlPathLength = ARRAYSIZE(path);
+    parts.lpszExtraInfo = extra;
+    parts.dwExtraInfoLength = ARRAYSIZE(extra);
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return false;
+
+    auto* context = new RequestContext();
+    context->window = window;
+    context->message = message;
+    context->maxBodyBytes = settings.maxBodyBytes;
+    context->session =
+        WinHttpOpen(L"Mozilla/5.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
+                    WINHTTP_NO_PROXY_BYPASS, WINHTTP_FLAG_ASYNC);
+    if (context->session) {
+        const int timeout = static_cast<int>(settings.timeoutMs);
+        WinHttpSetTimeouts(context->session, timeout, timeout, timeout, timeout);
+        context->connection = WinHttpConnect(context->session, host, parts.nPort, 0);
+    }
+    if (context->connection) {
+        const DWORD secure = parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0;
+        context->request = WinHttpOpenRequest(
+            context->connection, L"GET", (std::wstring(path) + extra).c_str(), L"HTTP/1.1",
+            WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, secure);
+    }
+    if (!context->request) {
+        delete context;
+        return false;
+    }
+    // Windows does not bound the wait for the response headers by the
+    // time-outs above; this option does.
+    DWORD value = settings.timeoutMs;
+    WinHttpSetOption(context->request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &value,
+                     sizeof value);
+    value = settings.maxRedirects;
+    WinHttpSetOption(context->request, WINHTTP_OPTION_MAX_HTTP_AUTOMATIC_REDIRECTS, &value,
+                     sizeof value);
+    value = WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
+    WinHttpSetOption(context->request, WINHTTP_OPTION_DISABLE_FEATURE, &value, sizeof value);
+    WinHttpAddRequestHeaders(
+        context->request,
+        L"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
+        L"Accept-Language: fr,fr-fr;q=0.8,en-us;q=0.5,en;q=0.3",
+        static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
+    WinHttpSetStatusCallback(context->request, OnStatus,
+                             WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
+                             0);
+    if (!WinHttpSendRequest(context->request, WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                            WINHTTP_NO_REQUEST_DATA, 0, 0, reinterpret_cast<DWORD_PTR>(context))) {
+        // Not started: the request handle closes without a callback context.
+        HINTERNET request = context->request;
+        context->request = nullptr;
+        WinHttpCloseHandle(request);
+        delete context;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pellaro
