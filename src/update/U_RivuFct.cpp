@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/U_ZaltUtils.h"
+#include "update/ProductRules.h"
 #include "update/U_Version.h"
 
 namespace pellaro {
@@ -197,7 +198,7 @@ std::string CleanCopyright(std::string_view text) {
 }
 
 std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
-                                  bool is64Bit) {
+                                  bool is64Bit, const std::vector<std::string>& folders) {
     const std::string& fd = fields.FileDescription;
     const std::string& pn = fields.ProductName;
     const std::string& in = fields.InternalName;
@@ -219,6 +220,7 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
         if (wFD > 0) name = fd;
     }
     if (wIN > 0 && (FieldCount(name, " ") > 6 || name.empty())) name = in;
+    name = ApplyNameRules(name, fields, baseName, folders);
 
     // General clean-up.
     if (FieldCount(name, " ") >= 2 && name.find(')') == name.size() - 1) {
@@ -335,7 +337,7 @@ std::string CompanyFromFields(const FileVersionInfoRec& fields) {
 
 std::string ProductVersionFromFields(const std::string& fixedVersion,
                                      const FileVersionInfoRec& fields,
-                                     const std::string& productName) {
+                                     const std::string& productName, const std::string& company) {
     std::string v = fixedVersion == "File not found" ? std::string() : fixedVersion;
     const std::string fv = ReplaceAll(fields.FileVersion, ", ", ".");
     const std::string pv = ReplaceAll(fields.ProductVersion, ", ", ".");
@@ -371,7 +373,7 @@ std::string ProductVersionFromFields(const std::string& fixedVersion,
     if (v == "1.0.0.0" || v == "1.0.0.1" || v.starts_with("0.0.0")) {
         if (Version(n).IsNewerThan(Version(v))) v = n;
     }
-    return v;
+    return ApplyVersionRules(v, company);
 }
 
 }  // namespace pellaro

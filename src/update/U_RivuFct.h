@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pellaro {
 
@@ -32,8 +33,9 @@ std::string CleanCopyright(std::string_view text);
 
 // The general path of the product name (no product rules): from the
 // fields, the file's base name and whether it is a 64-bit image.
+// `folders` are the names of the path's folders, for the product rules.
 std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
-                                  bool is64Bit);
+                                  bool is64Bit, const std::vector<std::string>& folders = {});
 // The company: CompanyName, or the holder named by LegalCopyright, through
 // the company rules (a data table that can grow without code changes).
 std::string CompanyFromFields(const FileVersionInfoRec& fields);
@@ -43,6 +45,7 @@ std::string ApplyCompanyRules(std::string_view text);
 // file has none) and the fields.
 std::string ProductVersionFromFields(const std::string& fixedVersion,
                                      const FileVersionInfoRec& fields,
-                                     const std::string& productName);
+                                     const std::string& productName,
+                                     const std::string& company = {});
 
 }  // namespace pellaro

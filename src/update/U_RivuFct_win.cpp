@@ -1,5 +1,7 @@
 #include "update/U_RivuFct_win.h"
 
+#include "update/U_Version.h"
+
 #include <windows.h>
 
 #include <cstdio>
@@ -104,14 +106,88 @@ FileVersionInfoRec ReadVersionInfo(const std::string& path) {
     return fields;
 }
 
+std::vector<UninstallEntry> ReadUninstallEntries(HKEY root, bool wow6432Node) {
+    const std::wstring path = std::wstring(L"SOFTWARE\\") + (wow6432Node ? L"Wow6432Node\\" : L"") +
+                              L"Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+    std::vector<UninstallEntry> entries;
+    HKEY raw = nullptr;
+    const REGSAM access = KEY_READ | (IsWow64() ? KEY_WOW64_64KEY : 0);
+    if (RegOpenKeyExW(root, path.c_str(), 0, access, &raw) != ERROR_SUCCESS) return entries;
+    RegKey key(raw);
+    const auto text = [](HKEY entry, const wchar_t* name) {
+        wchar_t value[1024] = {};
+        DWORD size = sizeof value - sizeof(wchar_t);
+        DWORD type = 0;
+        if (RegQueryValueExW(entry, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
+                ERROR_SUCCESS ||
+            (type != REG_SZ && type != REG_EXPAND_SZ)) {
+            return std::string();
+        }
+        return Narrow(value);
+    };
+    for (DWORD index = 0;; ++index) {
+        wchar_t name[256];
+        DWORD length = ARRAYSIZE(name);
+        const LONG status =
+            RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        if (status != ERROR_SUCCESS) continue;
+        HKEY entryRaw = nullptr;
+        if (RegOpenKeyExW(key.get(), name, 0, access, &entryRaw) != ERROR_SUCCESS) continue;
+        RegKey entry(entryRaw);
+        UninstallEntry record{text(entry.get(), L"DisplayName"),
+                              text(entry.get(), L"DisplayVersion"),
+                              text(entry.get(), L"InstallLocation")};
+        if (!record.displayName.empty()) entries.push_back(std::move(record));
+    }
+    return entries;
+}
+
+std::string FindUninstallVersion(UninstallMatch match, const std::string& text,
+                                 const std::string& extra) {
+    const auto search = [&](HKEY root) {
+        std::string version =
+            VersionFromUninstall(ReadUninstallEntries(root, false), match, text, extra);
+        if (IsWow64()) {
+            const std::string other =
+                VersionFromUninstall(ReadUninstallEntries(root, true), match, text, extra);
+            if (TRivuVersion::CreateFromText(other).IsNewerThan(
+                    TRivuVersion::CreateFromText(version))) {
+                version = other;
+            }
+        }
+        return version;
+    };
+    std::string version = search(HKEY_LOCAL_MACHINE);
+    if (version.empty() && match == UninstallMatch::kInFolder) version = search(HKEY_CURRENT_USER);
+    return version;
+}
+
+namespace {
+
+std::vector<std::string> FolderNames(const std::string& path) {
+    std::vector<std::string> folders;
+    const std::string folder = FolderOf(path);
+    for (int i = 0; i < FieldCount(folder, "\\"); ++i) {
+        const std::string name = GetField(folder, i, "\\");
+        if (!name.empty()) folders.push_back(name);
+    }
+    return folders;
+}
+
+}  // namespace
+
 std::string GetProductName(const std::string& path) {
+    if (const ProductCode* code = FindProductCode(path)) return code->product;
     const std::string file = NativeSystemPath(path);
     bool is64Bit = false;
     IsPE64(file, is64Bit);
-    return ProductNameFromFields(ReadVersionInfo(file), FileNameWithoutExt(file), is64Bit);
+    return ProductNameFromFields(ReadVersionInfo(file), FileNameWithoutExt(file), is64Bit,
+                                 FolderNames(file));
 }
 
 std::string GetCompanyName(const std::string& path) {
+    if (const ProductCode* code = FindProductCode(path)) return code->company;
     return CompanyFromFields(ReadVersionInfo(NativeSystemPath(path)));
 }
 
@@ -122,9 +198,18 @@ TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path) {
 }
 
 std::string GetProductVersion(const std::string& path, const std::string& productName) {
+    if (const ProductCode* code = FindProductCode(path)) {
+        // HashTab gives way to its open successor when that is installed.
+        if (std::string_view(code->code) == "HASHTAB" &&
+            !FindUninstallVersion(UninstallMatch::kBegins, "OpenHashTab").empty()) {
+            return {};
+        }
+        return FindUninstallVersion(code->match, code->nameText, code->extra);
+    }
     const std::string file = NativeSystemPath(path);
     const std::string name = productName.empty() ? GetProductName(path) : productName;
-    return ProductVersionFromFields(FileVersionText(file), ReadVersionInfo(file), name);
+    return ProductVersionFromFields(FileVersionText(file), ReadVersionInfo(file), name,
+                                    GetCompanyName(path));
 }
 
 }  // namespace pellaro

@@ -2,8 +2,12 @@
 // read from the file, then the rules of U_RivuFct.
 #pragma once
 
-#include <string>
+#include <windows.h>
 
+#include <string>
+#include <vector>
+
+#include "update/ProductRules.h"
 #include "update/U_RivuFct.h"
 
 namespace pellaro {
@@ -21,6 +25,14 @@ bool IsPE64(const std::string& path, bool& is64Bit);
 // The eight strings of the first translation; ", " in the versions is ".".
 FileVersionInfoRec ReadVersionInfo(const std::string& path);
 
+// The uninstall entries of one registry view of HKEY_LOCAL_MACHINE (or of
+// HKEY_CURRENT_USER), and the version they give: under WOW64 both views are
+// searched and the newer answer kept.
+std::vector<UninstallEntry> ReadUninstallEntries(HKEY root, bool wow6432Node);
+std::string FindUninstallVersion(UninstallMatch match, const std::string& text,
+                                 const std::string& extra = {});
+
+// Each takes a path or a product code ("CCCP", "KLITE", ...).
 std::string GetProductName(const std::string& path);
 std::string GetCompanyName(const std::string& path);
 TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "update/ProductRules.h"
 #include "update/U_RivuFct.h"
 
 using namespace pellaro;
@@ -100,4 +101,54 @@ TEST(Company, FromTheCompanyNameOrTheCopyright) {
     EXPECT_EQ(company("TODO"), "");
     EXPECT_EQ(company("Acme;"), "Acme");
     EXPECT_EQ(company("Line one\rline two"), "Line one");
+}
+
+TEST(ProductRules, UninstallEntriesByEachKindOfMatch) {
+    const std::vector<UninstallEntry> entries = {
+        {"K-Daro Codec Pack 17.5.0", "17.5.0", "C:\\Codecs"},
+        {"K-Daro Codec Pack 64-bit 18.0", "18.0.1 (build 3)", "C:\\Codecs64"},
+        {"QT Daro 4.1.0", "4.1.0", ""},
+        {"Sample Tool - 2.5", "", ""},
+        {"Sample Tool 3.1", "", ""},
+        {"Other 1.0", "1.0", ""},
+    };
+    const struct {
+        UninstallMatch match;
+        const char* text;
+        const char* extra;
+        const char* version;
+    } cases[] = {
+        {UninstallMatch::kContains, "codec pack", "", "18.0"},
+        {UninstallMatch::kBegins, "QT Daro", "", "4.1.0"},
+        {UninstallMatch::kBegins, "Sample Tool", "", "3.1"},  // the last match
+        {UninstallMatch::kFirstWord, "Other", "", "1.0"},
+        {UninstallMatch::kFirstWordDigits, "K", "", "18.0"},
+        {UninstallMatch::kInFolder, "Codec Pack", "c:\\codecs", "17.5.0"},
+        {UninstallMatch::kWithWord, "K-Daro Codec Pack", "64-bit", "18.0.1"},
+        {UninstallMatch::kWithoutWord, "K-Daro Codec Pack", "64-bit", "17.5.0"},
+        {UninstallMatch::kBegins, "Missing", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(VersionFromUninstall(entries, c.match, c.text, c.extra), c.version) << c.text;
+    }
+    ASSERT_NE(FindProductCode("KLITE64"), nullptr);
+    EXPECT_STREQ(FindProductCode("KLITE64")->product, "K-Daro Codec Pack (64-Bits)");
+    EXPECT_EQ(FindProductCode("klite"), nullptr) << "codes match exactly";
+    EXPECT_EQ(FindProductCode("C:\\Apps\\Pellaro.exe"), nullptr);
+}
+
+TEST(ProductRules, NameAndVersionRows) {
+    FileVersionInfoRec fields;
+    fields.ProductVersion = "7.40";
+    EXPECT_EQ(ApplyNameRules("Skype", fields, "skype", {}), "Skype Classic");
+    fields.ProductVersion = "8.1";
+    EXPECT_EQ(ApplyNameRules("Skype", fields, "skype", {}), "Skype");
+    EXPECT_EQ(ApplyNameRules("Zoom Meetings Client", fields, "zoom", {}), "Zoom");
+    fields.FileVersion = "2023.1";
+    EXPECT_EQ(ApplyNameRules("TurboTax", fields, "turbotax", {}), "TurboTax 2023");
+    EXPECT_EQ(ApplyNameRules("", fields, "gswin32", {"Program Files", "gs9.5", "bin"}),
+              "GPL Ghostscript");
+    EXPECT_EQ(ApplyNameRules("Pellaro", fields, "Pellaro", {}), "Pellaro") << "no row for us";
+    EXPECT_EQ(ApplyVersionRules("2021.1.2.3", "SoftMaker Software GmbH"), "2021.3.1.2");
+    EXPECT_EQ(ApplyVersionRules("1.0.0.1", "Dunmere"), "1.0.0.1");
 }

@@ -53,3 +53,42 @@ TEST(ProductIdentification, SystemFilesAreReadFromTheNativeFolder) {
         << NativeSystemPath(notepad);
     EXPECT_EQ(NativeSystemPath("C:\\Tools\\system32\\x.exe"), "C:\\Tools\\system32\\x.exe");
 }
+
+namespace {
+
+// An uninstall entry in one view of HKEY_LOCAL_MACHINE, removed afterwards.
+class UninstallEntryKey {
+public:
+    UninstallEntryKey(REGSAM view, const wchar_t* name, const wchar_t* displayName,
+                      const wchar_t* version)
+        : view_(view),
+          path_(std::wstring(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\") + name) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_WRITE | view_,
+                        nullptr, &key, nullptr);
+        RegSetValueExW(key, L"DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>(displayName),
+                       static_cast<DWORD>((wcslen(displayName) + 1) * sizeof(wchar_t)));
+        RegSetValueExW(key, L"DisplayVersion", 0, REG_SZ, reinterpret_cast<const BYTE*>(version),
+                       static_cast<DWORD>((wcslen(version) + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    ~UninstallEntryKey() { RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), view_, 0); }
+
+private:
+    REGSAM view_;
+    std::wstring path_;
+};
+
+}  // namespace
+
+TEST(ProductIdentification, ProductCodesTakeTheNewerVersionOfBothViews) {
+    UninstallEntryKey native(KEY_WOW64_64KEY, L"PellaroTestKLite", L"K-Daro Codec Pack 17.5.0",
+                             L"17.5.0");
+    UninstallEntryKey wow(KEY_WOW64_32KEY, L"PellaroTestKLite", L"K-Daro Codec Pack 17.6.0",
+                          L"17.6.0");
+    const TDisplayedFileInfo info = GetDisplayedFileInfo("KLITE");
+    EXPECT_EQ(info.Product, "K-Daro Codec Pack");
+    EXPECT_EQ(info.Company, "K-Daro Codec Pack Team");
+    EXPECT_EQ(GetProductVersion("KLITE", info.Product), "17.6.0");
+    EXPECT_EQ(GetProductVersion("KLITE64", ""), "") << "no 64-bit pack installed";
+}
