@@ -5,6 +5,7 @@
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
 #include "win32/Handles.h"
+#include "win32/Registry.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -52,14 +53,7 @@ void ListUninstallKey(HKEY root, const char* rootName, const char* path, bool re
         return;
     }
     out.names.push_back(prefix + path);
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD length = ARRAYSIZE(name);
-        const LONG status =
-            RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS) continue;
-        const std::wstring subkeyName(name, length);
+    for (const std::wstring& subkeyName : SubkeyNames(key.get())) {
         HKEY raw = nullptr;
         if (RegOpenKeyExW(key.get(), subkeyName.c_str(), 0, KEY_READ | view, &raw) !=
             ERROR_SUCCESS) {

@@ -12,6 +12,7 @@
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
 #include "win32/Handles.h"
+#include "win32/Registry.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -125,15 +126,9 @@ std::vector<UninstallEntry> ReadUninstallEntries(HKEY root, bool wow6432Node) {
         }
         return Narrow(value);
     };
-    for (DWORD index = 0;; ++index) {
-        wchar_t name[256];
-        DWORD length = ARRAYSIZE(name);
-        const LONG status =
-            RegEnumKeyExW(key.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
-        if (status == ERROR_NO_MORE_ITEMS) break;
-        if (status != ERROR_SUCCESS) continue;
+    for (const std::wstring& name : SubkeyNames(key.get())) {
         HKEY entryRaw = nullptr;
-        if (RegOpenKeyExW(key.get(), name, 0, access, &entryRaw) != ERROR_SUCCESS) continue;
+        if (RegOpenKeyExW(key.get(), name.c_str(), 0, access, &entryRaw) != ERROR_SUCCESS) continue;
         RegKey entry(entryRaw);
         UninstallEntry record{text(entry.get(), L"DisplayName"),
                               text(entry.get(), L"DisplayVersion"),
