@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "update/U_Version.h"
+#include "update/UpdateQuery.h"
 
 using namespace pellaro;
 
@@ -62,4 +63,17 @@ TEST(Version, SetMeansAPositiveSum) {
     EXPECT_TRUE(IsVersionText("1.2"));
     EXPECT_FALSE(IsVersionText(""));
     EXPECT_FALSE(IsVersionText("Not Found"));
+}
+
+TEST(UpdateQuery, AddressAndScheme) {
+    EXPECT_EQ(UpdateQueryAddress("https://h.example/rivu/check.php?uid=0", "Pellaro", "Dunmere",
+                                 65545, 28),
+              "https://h.example/rivu/check.php?uid=0&ProductName=Pellaro&Company=Dunmere&VH="
+              "65545&VL=28");
+    EXPECT_EQ(UpdateQueryAddress("b?uid=0", "My Tool~ \xE9t\xE9", "A-B.C_D", 0, 0),
+              "b?uid=0&ProductName=My%20Tool%7E%20%E9t%E9&Company=A-B.C_D&VH=0&VL=0")
+        << "bytes of the code page, upper-case hex";
+    EXPECT_EQ(FixUrlScheme("HTTPS://h.example/x", false), "http://h.example/x");
+    EXPECT_EQ(FixUrlScheme("https://h.example/x", true), "https://h.example/x");
+    EXPECT_EQ(FixUrlScheme("http://h.example/x", false), "http://h.example/x");
 }

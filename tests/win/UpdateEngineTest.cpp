@@ -177,3 +177,15 @@ TEST_F(MainDlgTest, TheMenuChecksOnceAtATimeAndSaysWhenUpToDate) {
     EXPECT_EQ(upToDate.Answered(), 1) << "\"Pellaro is already up to date.\" from the menu";
     EXPECT_FALSE(GetMenuState(GetMenu(dlg_->Handle()), IDM_CHECKUPDATE, MF_BYCOMMAND) & MF_GRAYED);
 }
+
+TEST(UpdateEngine, ARequestThatCannotStartEndsTheCheckAsAFailedOne) {
+    test::CapturingLog log;
+    TRivuRida engine(log.get(), "Pellaro");
+    engine.BaseAddress = "not an address";
+    bool done = false;
+    engine.CheckForUpdate(test::PellaroExe(), [&](TRivuRida&) { done = true; });
+    EXPECT_TRUE(done) << "at once";
+    EXPECT_FALSE(engine.Busy);
+    EXPECT_FALSE(engine.ServerReplied);
+    EXPECT_EQ(log.get()->Lines().size(), 1u) << "only the Initialization line";
+}
