@@ -87,6 +87,9 @@ public:
     void ExportList(const std::string& separator, const std::string& extension);
 
 private:
+    static constexpr UINT_PTR kScanTimer = 1;  // SuTmr
+    static constexpr UINT kScanInterval = 2000;
+
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int id);
