@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "MainDlgFixture.h"
+#include "actions/FileUtils_win.h"
 #include "app/AppInfo.h"
 #include "lists/U_EditorDlg.h"
 #include "resource.h"
@@ -117,4 +118,18 @@ TEST(AboutDialog, TextsComeFromTheTextStorageAtEveryOpening) {
         EXPECT_EQ(name, "Application Name : Pellaro") << "capital N, from the text storage";
         EXPECT_EQ(version, "Version : 1.0.0.1") << "all four parts";
     }
+}
+
+TEST_F(MainDlgTest, AnExportThatCannotBeWrittenIsReportedAndNotOpened) {
+    Open({});
+    dlg_->AppEvtActivate();
+    // A folder where the file would go: the file cannot replace it.
+    const std::string blocked = dlg_->DataFolder() + "export.csv";
+    ASSERT_TRUE(CreateDirectoryW(Widen(blocked).c_str(), nullptr));
+    test::DialogAnswerer report(L"Error", IDOK);
+    SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_EXPORT_CSV, 0);
+    report.Stop();
+    RemoveDirectoryW(Widen(blocked).c_str());
+    EXPECT_EQ(report.Answered(), 1) << "the general error report";
+    EXPECT_FALSE(WideFileExists(blocked + ".tmp")) << "no half-written file left behind";
 }
