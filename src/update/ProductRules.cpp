@@ -168,6 +168,18 @@ std::string ApplyNameRules(std::string name, const FileVersionInfoRec& fields,
     return name;
 }
 
+std::string NodeReleaseSuffix(std::string_view changelog, int major) {
+    const std::string marker = "CHANGELOG_V" + std::to_string(major) + ".md";
+    for (size_t at = changelog.find(marker); at != std::string_view::npos;
+         at = changelog.find(marker, at + 1)) {
+        const size_t lineEnd = changelog.find('\n', at);
+        if (changelog.substr(at, lineEnd - at).find("LTS") != std::string_view::npos) {
+            return " (LTS)";
+        }
+    }
+    return " (Current)";
+}
+
 std::string ApplyVersionRules(std::string version, const std::string& company) {
     TRivuVersion parsed = TRivuVersion::CreateFromText(version);
     if (StartsText(company, "SoftMaker ") && parsed.Major > 2000 && parsed.Major < 2100) {

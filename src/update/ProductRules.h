@@ -49,6 +49,10 @@ const ProductCode* FindProductCode(std::string_view pathOrCode);
 // names.
 std::string ApplyNameRules(std::string name, const FileVersionInfoRec& fields,
                            const std::string& baseName, const std::vector<std::string>& folders);
+// Node.js marks its long-term support majors in its change log's table:
+// " (LTS)" when the line of this major says so, else " (Current)".
+std::string NodeReleaseSuffix(std::string_view changelog, int major);
+
 // The version rows after the general steps.
 std::string ApplyVersionRules(std::string version, const std::string& company);
 

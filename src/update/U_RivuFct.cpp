@@ -272,11 +272,12 @@ namespace {
 // the company. Rows for other vendors only; none for the maker of this
 // program.
 struct CompanyRule {
-    enum Test { kBeginsWith, kContains } test;
-    const char* key;
+    enum Test { kBeginsWith, kContains, kEmptyForProduct } test;
+    const char* key;  // for kEmptyForProduct: a text the product name holds
     const char* company;
 };
 const CompanyRule kCompanyRules[] = {
+    {CompanyRule::kEmptyForProduct, "WizTree", "Antibody Software"},
     {CompanyRule::kBeginsWith, "AMD", "Advanced Micro Devices, Inc."},
     {CompanyRule::kBeginsWith, "ATI Tech", "Advanced Micro Devices, Inc."},
     {CompanyRule::kContains, "microsoft", "Microsoft"},
@@ -286,12 +287,14 @@ const CompanyRule kCompanyRules[] = {
 
 }  // namespace
 
-std::string ApplyCompanyRules(std::string_view source) {
+std::string ApplyCompanyRules(std::string_view source, const std::string& product) {
     std::string text = TrimBlanks(TextBefore(source, "\r"));
     if (text == "-") text.clear();
     for (const CompanyRule& rule : kCompanyRules) {
         const bool matches = rule.test == CompanyRule::kBeginsWith ? StartsText(text, rule.key)
-                                                                   : ContainsText(rule.key, text);
+                             : rule.test == CompanyRule::kContains
+                                 ? ContainsText(rule.key, text)
+                                 : text.empty() && ContainsText(rule.key, product);
         if (matches) text = rule.company;
     }
     for (const char* phrase :
@@ -324,13 +327,13 @@ std::string ApplyCompanyRules(std::string_view source) {
     return CleanName(text);
 }
 
-std::string CompanyFromFields(const FileVersionInfoRec& fields) {
+std::string CompanyFromFields(const FileVersionInfoRec& fields, const std::string& product) {
     std::string company = fields.CompanyName == ", LLC" ? std::string() : fields.CompanyName;
     const std::string copyright = TrimBlanks(fields.LegalCopyright);
-    company = ApplyCompanyRules(company);
-    if (company.empty() && !copyright.empty()) company = ApplyCompanyRules(copyright);
+    company = ApplyCompanyRules(company, product);
+    if (company.empty() && !copyright.empty()) company = ApplyCompanyRules(copyright, product);
     const std::string cleaned = CleanCopyright(company);
-    if (cleaned != company) company = ApplyCompanyRules(cleaned);
+    if (cleaned != company) company = ApplyCompanyRules(cleaned, product);
     if (company == "?" || company.find("??") != std::string::npos) company.clear();
     return company;
 }

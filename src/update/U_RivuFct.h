@@ -38,8 +38,8 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
                                   bool is64Bit, const std::vector<std::string>& folders = {});
 // The company: CompanyName, or the holder named by LegalCopyright, through
 // the company rules (a data table that can grow without code changes).
-std::string CompanyFromFields(const FileVersionInfoRec& fields);
-std::string ApplyCompanyRules(std::string_view text);
+std::string CompanyFromFields(const FileVersionInfoRec& fields, const std::string& product = {});
+std::string ApplyCompanyRules(std::string_view text, const std::string& product = {});
 
 // The general path of the version: from the fixed file version ("" when the
 // file has none) and the fields.

@@ -1,6 +1,7 @@
 #include "update/U_RivuFct_win.h"
 
 #include "update/U_Version.h"
+#include "win32/FileIo.h"
 
 #include <windows.h>
 
@@ -177,13 +178,23 @@ std::string GetProductName(const std::string& path) {
     const std::string file = NativeSystemPath(path);
     bool is64Bit = false;
     IsPE64(file, is64Bit);
-    return ProductNameFromFields(ReadVersionInfo(file), FileNameWithoutExt(file), is64Bit,
-                                 FolderNames(file));
+    const FileVersionInfoRec fields = ReadVersionInfo(file);
+    std::string name =
+        ProductNameFromFields(fields, FileNameWithoutExt(file), is64Bit, FolderNames(file));
+    if (SameTextAscii(name, "Node.js")) {
+        std::string changelog;
+        if (ReadTextFile(FolderOf(file) + "CHANGELOG.md", changelog)) {
+            name += NodeReleaseSuffix(
+                changelog,
+                TRivuVersion::CreateFromText(NumericPrefix(fields.ProductVersion)).Major);
+        }
+    }
+    return name;
 }
 
 std::string GetCompanyName(const std::string& path) {
     if (const ProductCode* code = FindProductCode(path)) return code->company;
-    return CompanyFromFields(ReadVersionInfo(NativeSystemPath(path)));
+    return CompanyFromFields(ReadVersionInfo(NativeSystemPath(path)), GetProductName(path));
 }
 
 TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path) {
@@ -191,6 +202,44 @@ TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path) {
     if (info.Product.empty() && !info.Company.empty()) info.Product = FileNameWithoutExt(path);
     return info;
 }
+
+namespace {
+
+std::string FirstLine(const std::string& path) {
+    std::string text;
+    if (!ReadTextFile(path, text)) return {};
+    return text.substr(0, text.find_first_of("\r\n"));
+}
+
+// The rows that read a file of the product, in order: each may give the
+// answer at once (true).
+bool FileVersionRules(const std::string& path, const std::string& product, std::string& version) {
+    const std::string folder = FolderOf(path);
+    if (SameTextAscii(FileNameWithoutExt(path), "dosbox")) {
+        // The build number stands after the version's format in the file.
+        std::string bytes;
+        ReadFileBytes(path, bytes);
+        const size_t at = bytes.find("DOSBox %s r");
+        if (at != std::string::npos) {
+            size_t end = at + 11;
+            while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+            TRivuVersion parsed = TRivuVersion::CreateFromText(FileVersionText(path));
+            parsed.Build = ToIntDef(bytes.substr(at + 11, end - at - 11), parsed.Build);
+            version = parsed.AsText();
+            return true;
+        }
+    }
+    if (StartsText(product, "Tor Browser")) {
+        const std::string line = FirstLine(folder + "TorBrowser\\Docs\\changelog.txt");
+        if (StartsText(line, "Tor Browser ")) {
+            version = NumericPrefix(line.substr(12));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 std::string GetProductVersion(const std::string& path, const std::string& productName) {
     if (const ProductCode* code = FindProductCode(path)) {
@@ -203,6 +252,8 @@ std::string GetProductVersion(const std::string& path, const std::string& produc
     }
     const std::string file = NativeSystemPath(path);
     const std::string name = productName.empty() ? GetProductName(path) : productName;
+    std::string early;
+    if (WideFileExists(file) && FileVersionRules(file, name, early)) return early;
     return ProductVersionFromFields(FileVersionText(file), ReadVersionInfo(file), name,
                                     GetCompanyName(path));
 }

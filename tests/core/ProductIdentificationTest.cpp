@@ -152,3 +152,15 @@ TEST(ProductRules, NameAndVersionRows) {
     EXPECT_EQ(ApplyVersionRules("2021.1.2.3", "SoftMaker Software GmbH"), "2021.3.1.2");
     EXPECT_EQ(ApplyVersionRules("1.0.0.1", "Dunmere"), "1.0.0.1");
 }
+
+TEST(ProductRules, FileAndProductRows) {
+    const std::string changelog =
+        "<th><a href=\"doc/changelogs/CHANGELOG_V21.md\">21</a> (Current)</th>\n"
+        "<th><a href=\"doc/changelogs/CHANGELOG_V20.md\">20</a> (LTS)</th>\n";
+    EXPECT_EQ(NodeReleaseSuffix(changelog, 20), " (LTS)");
+    EXPECT_EQ(NodeReleaseSuffix(changelog, 21), " (Current)");
+    FileVersionInfoRec fields;
+    EXPECT_EQ(CompanyFromFields(fields, "WizTree 4.1"), "Antibody Software");
+    fields.CompanyName = "Other";
+    EXPECT_EQ(CompanyFromFields(fields, "WizTree 4.1"), "Other") << "only for an empty company";
+}

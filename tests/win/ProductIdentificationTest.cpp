@@ -92,3 +92,18 @@ TEST(ProductIdentification, ProductCodesTakeTheNewerVersionOfBothViews) {
     EXPECT_EQ(GetProductVersion("KLITE", info.Product), "17.6.0");
     EXPECT_EQ(GetProductVersion("KLITE64", ""), "") << "no 64-bit pack installed";
 }
+
+TEST(ProductIdentification, VersionsReadFromTheProductsOwnFiles) {
+    test::ScratchFolder folder("product-files");
+    const std::string versioned = WinePath(PELLARO_VERSIONED_UNIX);
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(versioned, bytes));
+    const std::string dosbox = folder.File("dosbox.exe", bytes + "DOSBox %s r4485");
+    EXPECT_EQ(GetProductVersion(dosbox, "DOSBox"), "1.0.0.4485");
+
+    const std::string tor = folder.File("firefox.exe", bytes);
+    folder.Folder("TorBrowser");
+    folder.Folder("TorBrowser\\Docs");
+    folder.File("TorBrowser\\Docs\\changelog.txt", "Tor Browser 13.0.1 - October 2023\r\n * x\r\n");
+    EXPECT_EQ(GetProductVersion(tor, "Tor Browser"), "13.0.1");
+}
