@@ -197,8 +197,25 @@ std::string CleanCopyright(std::string_view text) {
     return cleaned;
 }
 
+std::string XmlElementText(std::string_view xml, std::string_view element) {
+    const std::string open = "<" + std::string(element);
+    for (size_t at = xml.find(open); at != std::string_view::npos; at = xml.find(open, at + 1)) {
+        const size_t after = at + open.size();
+        if (after >= xml.size() || (xml[after] != '>' && xml[after] != ' ')) continue;
+        const size_t start = xml.find('>', after);
+        const size_t end = xml.find("</" + std::string(element) + ">", start);
+        if (start == std::string_view::npos || end == std::string_view::npos) return {};
+        std::string text = TrimBlanks(xml.substr(start + 1, end - start - 1));
+        if (text.starts_with("<!--")) text = TrimBlanks(text.substr(4));
+        if (text.ends_with("-->")) text = TrimBlanks(text.substr(0, text.size() - 3));
+        return text;
+    }
+    return {};
+}
+
 std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
-                                  bool is64Bit, const std::vector<std::string>& folders) {
+                                  bool is64Bit, const std::vector<std::string>& folders,
+                                  const std::string& airName) {
     const std::string& fd = fields.FileDescription;
     const std::string& pn = fields.ProductName;
     const std::string& in = fields.InternalName;
@@ -240,6 +257,7 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
     if (ContainsText("(tm)", LastWord(name, " "))) name = WithoutLastWord(name, " ");
     name = ReplaceAll(name, kTradeMarkSign, "");
     if (name.ends_with('.')) name.pop_back();
+    if (name.empty()) name = airName;
     for (const char* suffix : {" MFC", ".exe", ".dll", ".dll loader", "Application",
                                "application file", "main executable"}) {
         name = StripSuffix(name, suffix);

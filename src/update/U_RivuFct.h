@@ -33,9 +33,15 @@ std::string CleanCopyright(std::string_view text);
 
 // The general path of the product name (no product rules): from the
 // fields, the file's base name and whether it is a 64-bit image.
-// `folders` are the names of the path's folders, for the product rules.
+// `folders` are the names of the path's folders, for the product rules;
+// `airName` the name an AIR application descriptor beside the file gives.
 std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
-                                  bool is64Bit, const std::vector<std::string>& folders = {});
+                                  bool is64Bit, const std::vector<std::string>& folders = {},
+                                  const std::string& airName = {});
+
+// The text of an XML element (the first one of the name), trimmed, with a
+// comment marker around it removed; empty when there is none.
+std::string XmlElementText(std::string_view xml, std::string_view element);
 // The company: CompanyName, or the holder named by LegalCopyright, through
 // the company rules (a data table that can grow without code changes).
 std::string CompanyFromFields(const FileVersionInfoRec& fields, const std::string& product = {});

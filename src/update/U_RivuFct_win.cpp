@@ -173,14 +173,24 @@ std::vector<std::string> FolderNames(const std::string& path) {
 
 }  // namespace
 
+// An element of the AIR application descriptor beside the file ("name",
+// else "filename", for the name).
+static std::string AirDescriptor(const std::string& file, const char* element) {
+    std::string xml;
+    if (!ReadTextFile(FolderOf(file) + "META-INF\\AIR\\application.xml", xml)) return {};
+    std::string text = XmlElementText(xml, element);
+    if (text.empty() && std::string_view(element) == "name") text = XmlElementText(xml, "filename");
+    return text;
+}
+
 std::string GetProductName(const std::string& path) {
     if (const ProductCode* code = FindProductCode(path)) return code->product;
     const std::string file = NativeSystemPath(path);
     bool is64Bit = false;
     IsPE64(file, is64Bit);
     const FileVersionInfoRec fields = ReadVersionInfo(file);
-    std::string name =
-        ProductNameFromFields(fields, FileNameWithoutExt(file), is64Bit, FolderNames(file));
+    std::string name = ProductNameFromFields(fields, FileNameWithoutExt(file), is64Bit,
+                                             FolderNames(file), AirDescriptor(file, "name"));
     if (SameTextAscii(name, "Node.js")) {
         std::string changelog;
         if (ReadTextFile(FolderOf(file) + "CHANGELOG.md", changelog)) {
@@ -194,7 +204,15 @@ std::string GetProductName(const std::string& path) {
 
 std::string GetCompanyName(const std::string& path) {
     if (const ProductCode* code = FindProductCode(path)) return code->company;
-    return CompanyFromFields(ReadVersionInfo(NativeSystemPath(path)), GetProductName(path));
+    const std::string file = NativeSystemPath(path);
+    const FileVersionInfoRec fields = ReadVersionInfo(file);
+    // Exact Audio Copy names no company; its project's web domain stands in.
+    const std::vector<std::string> folders = FolderNames(file);
+    if (fields.CompanyName.empty() && SameTextAscii(FileNameWithoutExt(file), "EAC") &&
+        !folders.empty() && SameTextAscii(folders.back(), "Exact Audio Copy")) {
+        return "exactaudiocopy.de";
+    }
+    return CompanyFromFields(fields, GetProductName(path));
 }
 
 TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path) {
@@ -254,8 +272,14 @@ std::string GetProductVersion(const std::string& path, const std::string& produc
     const std::string name = productName.empty() ? GetProductName(path) : productName;
     std::string early;
     if (WideFileExists(file) && FileVersionRules(file, name, early)) return early;
-    return ProductVersionFromFields(FileVersionText(file), ReadVersionInfo(file), name,
-                                    GetCompanyName(path));
+    std::string fixed = FileVersionText(file);
+    if (fixed == "File not found") fixed.clear();
+    // A file without a version resource may be an AIR application.
+    if (fixed.empty()) {
+        const std::string air = AirDescriptor(file, "versionNumber");
+        if (!air.empty()) return air;
+    }
+    return ProductVersionFromFields(fixed, ReadVersionInfo(file), name, GetCompanyName(path));
 }
 
 }  // namespace pellaro

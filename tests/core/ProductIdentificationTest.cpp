@@ -164,3 +164,17 @@ TEST(ProductRules, FileAndProductRows) {
     fields.CompanyName = "Other";
     EXPECT_EQ(CompanyFromFields(fields, "WizTree 4.1"), "Other") << "only for an empty company";
 }
+
+TEST(ProductText, AirDescriptorElements) {
+    const std::string xml =
+        "<application xmlns=\"http://ns.adobe.com/air/application/3.1\">\n"
+        "  <filename>AcmeAir</filename>\n  <name> Acme Air Player </name>\n"
+        "  <versionNumber><!-- 3.2.1 --></versionNumber>\n</application>";
+    EXPECT_EQ(XmlElementText(xml, "name"), "Acme Air Player");
+    EXPECT_EQ(XmlElementText(xml, "filename"), "AcmeAir");
+    EXPECT_EQ(XmlElementText(xml, "versionNumber"), "3.2.1");
+    EXPECT_EQ(XmlElementText(xml, "missing"), "");
+    FileVersionInfoRec empty;
+    EXPECT_EQ(ProductNameFromFields(empty, "base", false, {}, "Acme Air Player"),
+              "Acme Air Player");
+}

@@ -107,3 +107,21 @@ TEST(ProductIdentification, VersionsReadFromTheProductsOwnFiles) {
     folder.File("TorBrowser\\Docs\\changelog.txt", "Tor Browser 13.0.1 - October 2023\r\n * x\r\n");
     EXPECT_EQ(GetProductVersion(tor, "Tor Browser"), "13.0.1");
 }
+
+TEST(ProductIdentification, AnAirApplicationAndExactAudioCopy) {
+    test::ScratchFolder folder("product-air");
+    std::string bytes;
+    ASSERT_TRUE(ReadFileBytes(WinePath(PELLARO_IDLE_UNIX), bytes));  // no version resource
+    const std::string app = folder.File("acmeair.exe", bytes);
+    folder.Folder("META-INF");
+    folder.Folder("META-INF\\AIR");
+    folder.File("META-INF\\AIR\\application.xml",
+                "<application><name>Acme Air Player</name>"
+                "<versionNumber>3.2.1</versionNumber></application>");
+    EXPECT_EQ(GetProductName(app), "Acme Air Player");
+    EXPECT_EQ(GetProductVersion(app, ""), "3.2.1");
+
+    folder.Folder("Exact Audio Copy");
+    const std::string eac = folder.File("Exact Audio Copy\\EAC.exe", bytes);
+    EXPECT_EQ(GetCompanyName(eac), "exactaudiocopy.de");
+}
