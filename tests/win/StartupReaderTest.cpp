@@ -92,7 +92,7 @@ TEST(ReadRunKey, AMissingKeyIsLoggedWithItsPathAndAVanishedValueSkipped) {
     EXPECT_EQ(Messages(*log.get()).front(), "Unable to read HKCU\\run\\PellaroTest Gone");
 }
 
-TEST(ReadStartupLocations, EachLocationWithItsTagAndViewsWhereSpecified) {
+TEST(ReadStartupLocations, EachLocationWithItsTagAndEachViewInItsPlace) {
     const REGSAM v64 = KEY_WOW64_64KEY;
     const REGSAM v32 = KEY_WOW64_32KEY;
     TemporaryValue hkcuRun(HKEY_CURRENT_USER, test::kRunPath, 0, "PTL hkcu run", "C:\\1.exe");
