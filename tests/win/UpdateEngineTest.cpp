@@ -189,3 +189,19 @@ TEST(UpdateEngine, ARequestThatCannotStartEndsTheCheckAsAFailedOne) {
     EXPECT_FALSE(engine.ServerReplied);
     EXPECT_EQ(log.get()->Lines().size(), 1u) << "only the Initialization line";
 }
+
+TEST_F(MainDlgTest, ANewerVersionIsOfferedForDownload) {
+    LoopbackServer server([](const std::string&, int) { return Body("9.0.0.0"); });
+    updateCheckAddress_ = server.Address(kQueryPath);
+    Open({});
+    dlg_->AppEvtActivate();
+    test::DialogAnswerer question(L"Question", IDNO);
+    SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_CHECKUPDATE, 0);
+    MSG message;
+    for (int i = 0; i < 2000 && dlg_->UpdateEngine()->Busy; ++i, Sleep(5)) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    }
+    question.Stop();
+    EXPECT_EQ(question.Answered(), 1);
+    EXPECT_TRUE(dlg_->Log()->Lines().front().ends_with("\tNew version of Pellaro is detected"));
+}
