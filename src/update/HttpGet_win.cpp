@@ -49,6 +49,9 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR contextValue, DWORD status, LPVOID i
                        DWORD infoLength) {
     auto* context = reinterpret_cast<RequestContext*>(contextValue);
     if (!context) return;
+    // Once the outcome is handed over, only the handle's closing matters:
+    // a cancelled operation may still report in.
+    if (context->finished && status != WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) return;
     switch (status) {
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
             if (!WinHttpReceiveResponse(context->request, nullptr)) context->Finish(GetLastError());
