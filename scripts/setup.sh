@@ -14,7 +14,9 @@ command -v cmake >/dev/null 2>&1 || need=1
 command -v g++ >/dev/null 2>&1 || need=1
 [ -f /usr/include/gtest/gtest.h ] || need=1
 [ -d /usr/src/googletest ] || need=1
-[ -z "${PELLARO_NEED_NSIS:-}" ] || command -v makensis >/dev/null 2>&1 || need=1
+command -v makensis >/dev/null 2>&1 || need=1
+command -v zip >/dev/null 2>&1 || need=1
+command -v unzip >/dev/null 2>&1 || need=1
 
 if [ -z "$need" ]; then
   exit 0
@@ -28,7 +30,6 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 dpkg --add-architecture i386
 apt-get update -q
-packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth cmake make g++ googletest libgtest-dev"
-[ -z "${PELLARO_NEED_NSIS:-}" ] || packages="$packages nsis"
+packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth cmake make g++ googletest libgtest-dev nsis zip unzip"
 # shellcheck disable=SC2086
 apt-get install -y -q --no-install-recommends $packages

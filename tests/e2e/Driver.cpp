@@ -8,7 +8,13 @@ namespace pellaro::driver {
 
 namespace {
 
-std::wstring QuoteArgument(const std::string& argument) { return L"\"" + Widen(argument) + L"\""; }
+// Quotes only what needs it: installers look for their switches unquoted.
+std::wstring QuoteArgument(const std::string& argument) {
+    if (!argument.empty() && argument.find_first_of(" \t\"") == std::string::npos) {
+        return Widen(argument);
+    }
+    return L"\"" + Widen(argument) + L"\"";
+}
 
 struct WindowSearch {
     std::wstring prefix;
