@@ -15,11 +15,6 @@ using namespace pellaro::driver;
 
 namespace {
 
-std::string WindowsPath(std::string unixPath) {
-    std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
-    return "Z:" + unixPath;
-}
-
 std::vector<TSuEntry> ShownRows(HWND list) {
     std::vector<TSuEntry> rows;
     for (int row = 0; row < ListViewRowCount(list); ++row) {
@@ -38,8 +33,8 @@ TEST(ActionsE2e, RunNowStartsTheEntryAndBothExportsHoldTheListAsShown) {
     const std::string markerFolder = "C:\\pellaro-tests\\marker";
     CreateDirectoryW(Widen(markerFolder).c_str(), nullptr);
     const std::string marker = markerFolder + "\\pellaro_marker.exe";
-    ASSERT_TRUE(
-        CopyFileW(Widen(WindowsPath(PELLARO_MARKER_UNIX)).c_str(), Widen(marker).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(Widen(test::WindowsPathOf(PELLARO_MARKER_UNIX)).c_str(),
+                          Widen(marker).c_str(), FALSE));
     DeleteFileW(Widen(markerFolder + "\\marker.txt").c_str());
     test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Marker", marker);
     test::TemporaryValue semicolon(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Semi;colon",

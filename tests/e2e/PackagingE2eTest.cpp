@@ -17,24 +17,7 @@ using namespace pellaro::driver;
 
 namespace {
 
-std::string WinePath(std::string unixPath) {
-    std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
-    return "Z:" + unixPath;
-}
-
 std::string DataFolder() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro"; }
-
-bool UserRunValue() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(test::kRunPath).c_str(), 0, KEY_READ, &key) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    const bool found =
-        RegQueryValueExW(key, L"Pellaro", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return found;
-}
 
 // Starts a copy, answers a first-run settings dialog with "Cancel", lets
 // the first scan finish, and returns its log text as saved by "Open Log".
@@ -69,7 +52,7 @@ TEST(PackagingE2e, SilentInstallMakesAnInstalledCopyAndSilentUninstallTidiesUp) 
     const std::string folder = GetSpecialFolderPath(kFolderProgramFilesX86) + "\\Dunmere\\Pellaro";
     const std::string shortcut = GetSpecialFolderPath(0x17) + "\\Pellaro.lnk";  // common programs
 
-    Process setup = Launch(WinePath(PELLARO_SETUP_UNIX), {"/S"});
+    Process setup = Launch(test::WindowsPathOf(PELLARO_SETUP_UNIX), {"/S"});
     ASSERT_EQ(WaitForExit(setup, 60000), 0u);
     EXPECT_TRUE(WideFileExists(folder + "\\Pellaro.exe"));
     EXPECT_TRUE(WideFileExists(shortcut));
@@ -86,7 +69,7 @@ TEST(PackagingE2e, SilentInstallMakesAnInstalledCopyAndSilentUninstallTidiesUp) 
     EXPECT_TRUE(WaitUntil([&] { return !IsProgramInstalled(kInstalledPrefix); }, 60000));
     EXPECT_TRUE(WaitUntil([&] { return !WideFileExists(folder + "\\Pellaro.exe"); }, 30000));
     EXPECT_FALSE(WideFileExists(shortcut));
-    EXPECT_FALSE(UserRunValue());
+    EXPECT_FALSE(test::UserRunValueExists("Pellaro"));
     EXPECT_FALSE(ProgramPathRecorded("Pellaro"));
     EXPECT_TRUE(WideDirectoryExists(DataFolder())) << "a silent uninstall keeps the lists and log";
 }

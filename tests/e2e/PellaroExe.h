@@ -13,12 +13,13 @@
 
 namespace pellaro::test {
 
-// As Wine sees it: drive Z: is the Unix root.
-inline std::string PellaroExe() {
-    std::string path = "Z:" PELLARO_EXE_UNIX;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
+// A Unix path as Wine sees it: drive Z: is the Unix root.
+inline std::string WindowsPathOf(std::string unixPath) {
+    std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
+    return "Z:" + unixPath;
 }
+
+inline std::string PellaroExe() { return WindowsPathOf(PELLARO_EXE_UNIX); }
 
 // C:\pellaro-tests\programs\<name>\Pellaro.exe, removed with its folder.
 class ProgramCopy {

@@ -19,17 +19,7 @@ const std::string kDataFolder() {
     return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\";
 }
 
-bool ValuePresent() {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(test::kRunPath).c_str(), 0, KEY_READ, &key) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    const bool present =
-        RegQueryValueExW(key, L"PT Typical", nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return present;
-}
+bool ValuePresent() { return test::UserRunValueExists("PT Typical"); }
 
 // The log's messages, oldest first (the file keeps the newest first).
 std::vector<std::string> LogMessages() {

@@ -17,18 +17,6 @@ namespace {
 
 std::string DataFolder() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\"; }
 
-bool RunValueExists(const char* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(test::kRunPath).c_str(), 0, KEY_READ, &key) !=
-        ERROR_SUCCESS) {
-        return false;
-    }
-    const bool found = RegQueryValueExW(key, Widen(name).c_str(), nullptr, nullptr, nullptr,
-                                        nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return found;
-}
-
 bool Logged(const TMainDlg& dlg, const std::string& message) {
     for (const std::string& line : dlg.Log()->Lines()) {
         if (line.ends_with("\t" + message)) return true;
@@ -69,8 +57,8 @@ TEST_F(ListsTest, ListsLoadAtStartUpAndOnlyRealEntryLinesMatch) {
     EXPECT_TRUE(Logged(*dlg_, "White list : 0 items"));
     EXPECT_TRUE(Logged(*dlg_, "Black list : 6 items"));
     EXPECT_TRUE(Logged(*dlg_, "Auto remove : PT Black [C:\\black.exe]")) << "even at start-up";
-    EXPECT_FALSE(RunValueExists("PT Black"));
-    EXPECT_TRUE(RunValueExists("PT Keep")) << "garbage and broken lines match nothing";
+    EXPECT_FALSE(test::UserRunValueExists("PT Black"));
+    EXPECT_TRUE(test::UserRunValueExists("PT Keep")) << "garbage and broken lines match nothing";
 }
 
 TEST_F(ListsTest, AMillionLineListLoads) {
@@ -107,7 +95,7 @@ TEST_F(ListsTest, SelectedRowsGoOnTheListsAndBlackListingRemoves) {
     SendMessageW(dlg_->Handle(), WM_COMMAND, IDC_BLACK_BTN, 0);
     EXPECT_EQ(FileText(DataFolder() + "white.lst"), lineB + "\r\n") << "moved off the white list";
     EXPECT_EQ(FileText(DataFolder() + "black.lst"), lineA + "\r\n");
-    EXPECT_FALSE(RunValueExists("PT List A")) << "black-listing removes";
+    EXPECT_FALSE(test::UserRunValueExists("PT List A")) << "black-listing removes";
     EXPECT_TRUE(Logged(*dlg_, "Removing : " + lineA));
 
     SelectOnly(list, {});
@@ -128,7 +116,7 @@ TEST_F(ListsTest, AReadOnlyBlackListStopsTheOperationBeforeTheRemoval) {
         report.Stop();
         EXPECT_EQ(report.Answered(), 1) << "the general error report";
     }
-    EXPECT_TRUE(RunValueExists("PT Locked")) << "no removal after a failed save";
+    EXPECT_TRUE(test::UserRunValueExists("PT Locked")) << "no removal after a failed save";
     EXPECT_EQ(dlg_->BlackList()->Count(), 2u) << "the change stays in memory";
     EXPECT_EQ(FileText(DataFolder() + "black.lst"), "HKCU:Run\tOld\tC:\\old.exe\r\n");
     SetFileAttributesW(Widen(DataFolder() + "black.lst").c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -146,7 +134,7 @@ TEST_F(ListsTest, TheOwnEntryIsNeverBlackListedButStillRemoved) {
     EXPECT_EQ(box.Answered(), 1) << "\"No self blacklisting, sorry :-)\"";
     EXPECT_EQ(dlg_->BlackList()->Count(), 0u);
     EXPECT_EQ(FileText(DataFolder() + "black.lst"), "") << "saved all the same";
-    EXPECT_FALSE(RunValueExists("Pellaro"));
+    EXPECT_FALSE(test::UserRunValueExists("Pellaro"));
 }
 
 TEST(ListFiles, NamesOutsideTheCodePageRoundTripAndStillMatch) {

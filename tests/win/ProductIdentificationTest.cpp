@@ -5,14 +5,7 @@
 
 using namespace pellaro;
 
-namespace {
-
-std::string WinePath(std::string unixPath) {
-    std::replace(unixPath.begin(), unixPath.end(), '/', '\\');
-    return "Z:" + unixPath;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(ProductIdentification, OurOwnExecutable) {
     const TDisplayedFileInfo info = GetDisplayedFileInfo(test::PellaroExe());
@@ -25,7 +18,7 @@ TEST(ProductIdentification, OurOwnExecutable) {
 }
 
 TEST(ProductIdentification, ACraftedVersionResource) {
-    const std::string path = WinePath(PELLARO_VERSIONED_UNIX);
+    const std::string path = test::WindowsPathOf(PELLARO_VERSIONED_UNIX);
     const FileVersionInfoRec fields = ReadVersionInfo(path);
     EXPECT_EQ(fields.FileVersion, "2.3") << "\", \" reads as \".\"";
     const TDisplayedFileInfo info = GetDisplayedFileInfo(path);
@@ -36,7 +29,7 @@ TEST(ProductIdentification, ACraftedVersionResource) {
 }
 
 TEST(ProductIdentification, AFileWithoutAVersionResource) {
-    const std::string path = WinePath(PELLARO_IDLE_UNIX);
+    const std::string path = test::WindowsPathOf(PELLARO_IDLE_UNIX);
     const TDisplayedFileInfo info = GetDisplayedFileInfo(path);
     EXPECT_EQ(info.Product, "pellaro_idle");
     EXPECT_EQ(info.Company, "");
@@ -95,7 +88,7 @@ TEST(ProductIdentification, ProductCodesTakeTheNewerVersionOfBothViews) {
 
 TEST(ProductIdentification, VersionsReadFromTheProductsOwnFiles) {
     test::ScratchFolder folder("product-files");
-    const std::string versioned = WinePath(PELLARO_VERSIONED_UNIX);
+    const std::string versioned = test::WindowsPathOf(PELLARO_VERSIONED_UNIX);
     std::string bytes;
     ASSERT_TRUE(ReadFileBytes(versioned, bytes));
     const std::string dosbox = folder.File("dosbox.exe", bytes + "DOSBox %s r4485");
@@ -111,7 +104,8 @@ TEST(ProductIdentification, VersionsReadFromTheProductsOwnFiles) {
 TEST(ProductIdentification, AnAirApplicationAndExactAudioCopy) {
     test::ScratchFolder folder("product-air");
     std::string bytes;
-    ASSERT_TRUE(ReadFileBytes(WinePath(PELLARO_IDLE_UNIX), bytes));  // no version resource
+    ASSERT_TRUE(
+        ReadFileBytes(test::WindowsPathOf(PELLARO_IDLE_UNIX), bytes));  // no version resource
     const std::string app = folder.File("acmeair.exe", bytes);
     folder.Folder("META-INF");
     folder.Folder("META-INF\\AIR");

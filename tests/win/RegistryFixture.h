@@ -52,4 +52,17 @@ private:
     bool ok_ = false;
 };
 
+// Whether the user's Run key holds a value of this name.
+inline bool UserRunValueExists(const std::string& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(kRunPath).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS) {
+        return false;
+    }
+    const bool found = RegQueryValueExW(key, Widen(name).c_str(), nullptr, nullptr, nullptr,
+                                        nullptr) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return found;
+}
+
 }  // namespace pellaro::test
