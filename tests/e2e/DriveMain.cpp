@@ -4,6 +4,7 @@
 //   pellaro_drive command CAPTION_PREFIX COMMAND_ID
 //   pellaro_drive close CAPTION_PREFIX
 //   pellaro_drive rows CAPTION_PREFIX                prints the list rows, TAB-separated
+//   pellaro_drive rect CAPTION_PREFIX                prints "WIDTHxHEIGHT+X+Y" of the window
 // Exit code 0 on success, 1 when the window or control was not found.
 #include <cstdio>
 #include <string>
@@ -16,7 +17,7 @@ using namespace pellaro::driver;
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 3) {
-        std::fputs("usage: pellaro_drive wait|click|command|close|rows CAPTION_PREFIX ...\n",
+        std::fputs("usage: pellaro_drive wait|click|command|close|rows|rect CAPTION_PREFIX ...\n",
                    stderr);
         return 2;
     }
@@ -34,6 +35,11 @@ int wmain(int argc, wchar_t** argv) {
         InvokeCommand(window, std::stoi(extra));
     } else if (verb == "close") {
         PostMessageW(window, WM_CLOSE, 0, 0);
+    } else if (verb == "rect") {
+        RECT rect;
+        GetWindowRect(window, &rect);
+        std::printf("%ldx%ld+%ld+%ld\n", rect.right - rect.left, rect.bottom - rect.top, rect.left,
+                    rect.top);
     } else if (verb == "rows") {
         HWND list = FindChildByClass(window, "SysListView32");
         if (!list) return 1;
