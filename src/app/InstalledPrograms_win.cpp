@@ -27,21 +27,11 @@ RegKey OpenForReading(HKEY root, const std::string& path, REGSAM view) {
 // The "DisplayName" of an uninstall entry when it is a string, else the
 // entry's own key name.
 std::string DisplayNameOf(HKEY entry, const std::wstring& subkeyName) {
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(entry, L"DisplayName", nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return Narrow(subkeyName);
+    std::string name;
+    if (ReadStringValue(entry, L"DisplayName", name) != StringValue::kFound) {
+        name = Narrow(subkeyName);
     }
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(entry, L"DisplayName", nullptr, &type,
-                         reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return Narrow(subkeyName);
-    }
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return Narrow(text);
+    return name;
 }
 
 void ListUninstallKey(HKEY root, const char* rootName, const char* path, bool reportMissing,

@@ -10,6 +10,7 @@
 #include "app/U_ZaltUtils_win.h"
 #include "win32/FileIo.h"
 #include "win32/Handles.h"
+#include "win32/Registry.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -94,22 +95,9 @@ std::string ReadSetting(const std::string& name) {
     // finds it.
     RegKey key = CreateUserKey(kSettingsKeyPath, KEY_READ);
     if (!key) return {};
-    DWORD type = 0;
-    DWORD size = 0;
-    const std::wstring wideName = Widen(name);
-    if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, nullptr, &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return {};
-    }
-    std::vector<BYTE> data(size + sizeof(wchar_t));
-    size = static_cast<DWORD>(data.size());
-    if (RegQueryValueExW(key.get(), wideName.c_str(), nullptr, &type, data.data(), &size) !=
-        ERROR_SUCCESS) {
-        return {};
-    }
-    data.resize(size);
-    return StringData(data);
+    std::string text;
+    ReadStringValue(key.get(), Widen(name), text);
+    return text;
 }
 
 bool WriteSetting(const std::string& name, const std::string& text) {

@@ -6,6 +6,7 @@
 #include "monitor/PloFct.h"
 #include "resource.h"
 #include "win32/Handles.h"
+#include "win32/Registry.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -29,22 +30,9 @@ RegKey CreateRunKey(HKEY root, REGSAM access) {
 bool RunValueIs(HKEY root, const std::string& expected) {
     RegKey key = CreateRunKey(root, KEY_ALL_ACCESS);
     if (!key) return false;
-    const std::wstring name = Widen(kAppTitle);
-    DWORD type = 0;
-    DWORD size = 0;
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, nullptr, &size) !=
-            ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return false;
-    }
-    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, &type,
-                         reinterpret_cast<BYTE*>(text.data()), &size) != ERROR_SUCCESS) {
-        return false;
-    }
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    return Narrow(text) == expected;
+    std::string text;
+    return ReadStringValue(key.get(), Widen(kAppTitle), text) == StringValue::kFound &&
+           text == expected;
 }
 
 void SetRunValue(HKEY key, bool present, const std::string& command) {

@@ -140,6 +140,27 @@ std::string FileNameWithoutExt(std::string_view path) {
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
+std::string FileExtension(std::string_view path) {
+    const size_t slash = path.find_last_of("\\/:");
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string() : std::string(name.substr(dot));
+}
+
+std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to) {
+    if (from.empty()) return std::string(text);
+    std::string result;
+    for (size_t i = 0; i < text.size();) {
+        if (text.substr(i, from.size()) == from) {
+            result += to;
+            i += from.size();
+        } else {
+            result += text[i++];
+        }
+    }
+    return result;
+}
+
 int MaxInt(int a, int b) { return a > b ? a : b; }
 
 const char* YesNo(bool value) { return value ? "Yes" : "No"; }

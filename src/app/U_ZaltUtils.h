@@ -24,7 +24,11 @@ int FieldCount(std::string_view text, std::string_view delimiters);
 std::string GetField(std::string_view text, int index, std::string_view delimiters);
 std::string StripTrailingUrls(std::string_view text);
 std::string FileNameWithoutExt(std::string_view path);
+// The file name's extension from its last ".", dot included; empty without.
+std::string FileExtension(std::string_view path);
 std::string TrimBlanks(std::string_view text);
+// Every occurrence of `from` (case-sensitive) replaced by `to`.
+std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to);
 int MaxInt(int a, int b);
 const char* YesNo(bool value);
 // The decimal number the text holds, or the fallback when it holds none.

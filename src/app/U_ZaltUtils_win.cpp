@@ -12,6 +12,7 @@
 #include "app/AppInfo.h"
 #include "app/U_ZaltUtils.h"
 #include "win32/Handles.h"
+#include "win32/Registry.h"
 #include "win32/SystemError.h"
 #include "win32/WideText.h"
 
@@ -28,15 +29,9 @@ std::string ReadBuildNumber() {
         return {};
     }
     RegKey key(raw);
-    wchar_t buffer[64] = {};
-    DWORD size = sizeof buffer - sizeof(wchar_t);
-    DWORD type = 0;
-    if (RegQueryValueExW(key.get(), L"CurrentBuildNumber", nullptr, &type,
-                         reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS ||
-        type != REG_SZ) {
-        return {};
-    }
-    return Narrow(buffer);
+    std::string build;
+    ReadStringValue(key.get(), L"CurrentBuildNumber", build);
+    return build;
 }
 
 bool WorkstationVersion(int& major, int& minor) {
@@ -92,13 +87,6 @@ void WalkFolder(const std::string& folder, bool recursive, int depth,
 
 bool IsFile(const WIN32_FIND_DATAW& data) {
     return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-std::string ExtensionOf(const std::string& path) {
-    const size_t slash = path.find_last_of('\\');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return path.substr(dot);
 }
 
 }  // namespace
@@ -300,7 +288,7 @@ void ListFilesWithExt(const std::string& folder, const std::string& extension,
                       std::vector<std::string>& list) {
     FsRedirectionOff redirectionOff;
     WalkFolder(folder, true, 0, [&](const std::string& path, const WIN32_FIND_DATAW& data) {
-        if (IsFile(data) && SameTextAscii(ExtensionOf(path), extension)) list.push_back(path);
+        if (IsFile(data) && SameTextAscii(FileExtension(path), extension)) list.push_back(path);
     });
 }
 

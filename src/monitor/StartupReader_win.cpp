@@ -6,6 +6,7 @@
 #include "app/U_ZaltUtils_win.h"
 #include "monitor/PloFct.h"
 #include "win32/Handles.h"
+#include "win32/Registry.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -15,37 +16,6 @@ namespace {
 // Subfolders deeper than this are not entered: a folder loop that no link
 // test catches still ends.
 constexpr int kMaxFolderDepth = 16;
-
-enum class ValueRead { kString, kOtherType, kGone };
-
-// Reads a value's type and, for a string, its data; retries when the value
-// grows between the size query and the read.
-ValueRead ReadStringValue(HKEY key, const std::wstring& name, std::string& data) {
-    for (int attempt = 0; attempt < 4; ++attempt) {
-        DWORD type = 0;
-        DWORD size = 0;
-        LONG status = RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size);
-        if (status != ERROR_SUCCESS) return ValueRead::kGone;
-        if (type != REG_SZ) return ValueRead::kOtherType;
-        std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-        DWORD capacity = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-        status = RegQueryValueExW(key, name.c_str(), nullptr, &type,
-                                  reinterpret_cast<BYTE*>(text.data()), &capacity);
-        if (status == ERROR_MORE_DATA) continue;
-        if (status != ERROR_SUCCESS) return ValueRead::kGone;
-        if (type != REG_SZ) return ValueRead::kOtherType;
-        // The data need not end with a NUL; it ends at the first one.
-        text.resize(wcsnlen(text.c_str(), capacity / sizeof(wchar_t)));
-        data = Narrow(text);
-        return ValueRead::kString;
-    }
-    return ValueRead::kGone;
-}
-
-std::string ExtensionOfName(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 void ReadFolder(const std::string& tag, const std::string& folder, const std::string& relative,
                 int depth, TKLog* log, std::vector<std::string>& lines) {
@@ -67,7 +37,7 @@ void ReadFolder(const std::string& tag, const std::string& folder, const std::st
             }
             continue;
         }
-        const std::string extension = ExtensionOfName(name);
+        const std::string extension = FileExtension(name);
         if (SameTextAscii(extension, ".ini")) continue;
         if (!SameTextAscii(extension, ".lnk")) {
             lines.push_back(tag + '\t' + entryName + '\t' + path);
@@ -100,13 +70,13 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
     for (const std::wstring& name : names) {
         std::string data;
         switch (ReadStringValue(key, name, data)) {
-            case ValueRead::kString:
+            case StringValue::kFound:
                 lines.push_back(tag + '\t' + Narrow(name) + '\t' + data);
                 break;
-            case ValueRead::kGone:
+            case StringValue::kMissing:
                 LogAdd(log, "Unable to read " + keyText + Narrow(name), kLogInfo);
                 break;
-            case ValueRead::kOtherType: break;
+            case StringValue::kOtherType: break;
         }
     }
 }

@@ -10,19 +10,6 @@ namespace pellaro {
 
 namespace {
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
-    std::string result;
-    for (size_t i = 0; i < text.size();) {
-        if (text.compare(i, from.size(), from) == 0) {
-            result += to;
-            i += from.size();
-        } else {
-            result += text[i++];
-        }
-    }
-    return result;
-}
-
 bool IsNumberAbove(std::string_view text, int floor) { return ToIntDef(text, floor) > floor; }
 
 std::string LastWord(std::string_view text, std::string_view delimiters) {
@@ -219,8 +206,8 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
     const std::string& fd = fields.FileDescription;
     const std::string& pn = fields.ProductName;
     const std::string& in = fields.InternalName;
-    const int wFD = FieldCount(ReplaceAll(fd, " - ", "-"), " -");
-    const int wPN = FieldCount(ReplaceAll(pn, " - ", "-"), " ");
+    const int wFD = FieldCount(ReplaceText(fd, " - ", "-"), " -");
+    const int wPN = FieldCount(ReplaceText(pn, " - ", "-"), " ");
     const int wIN = FieldCount(in, " ");
 
     std::string name;
@@ -255,7 +242,7 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
         name = WithoutLastWord(name, " ");
     }
     if (ContainsText("(tm)", LastWord(name, " "))) name = WithoutLastWord(name, " ");
-    name = ReplaceAll(name, kTradeMarkSign, "");
+    name = ReplaceText(name, kTradeMarkSign, "");
     if (name.ends_with('.')) name.pop_back();
     if (name.empty()) name = airName;
     for (const char* suffix : {" MFC", ".exe", ".dll", ".dll loader", "Application",
@@ -360,8 +347,8 @@ std::string ProductVersionFromFields(const std::string& fixedVersion,
                                      const FileVersionInfoRec& fields,
                                      const std::string& productName, const std::string& company) {
     std::string v = fixedVersion == "File not found" ? std::string() : fixedVersion;
-    const std::string fv = ReplaceAll(fields.FileVersion, ", ", ".");
-    const std::string pv = ReplaceAll(fields.ProductVersion, ", ", ".");
+    const std::string fv = ReplaceText(fields.FileVersion, ", ", ".");
+    const std::string pv = ReplaceText(fields.ProductVersion, ", ", ".");
     const bool notepadPlusPlus = ContainsText("notepad++", productName);
 
     if (!fv.empty() && IsDigitsAndDots(fv)) {

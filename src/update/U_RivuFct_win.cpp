@@ -32,11 +32,6 @@ std::string ReplaceFirstIgnoringCase(const std::string& text, const std::string&
     return text;
 }
 
-std::string CommasToDots(std::string text) {
-    for (size_t at; (at = text.find(", ")) != std::string::npos;) text.replace(at, 2, ".");
-    return text;
-}
-
 }  // namespace
 
 std::string NativeSystemPath(const std::string& path) {
@@ -103,8 +98,8 @@ FileVersionInfoRec ReadVersionInfo(const std::string& path) {
             *key.field = Narrow(std::wstring_view(value, wcsnlen(value, chars)));
         }
     }
-    fields.FileVersion = CommasToDots(fields.FileVersion);
-    fields.ProductVersion = CommasToDots(fields.ProductVersion);
+    fields.FileVersion = ReplaceText(fields.FileVersion, ", ", ".");
+    fields.ProductVersion = ReplaceText(fields.ProductVersion, ", ", ".");
     return fields;
 }
 
@@ -117,15 +112,9 @@ std::vector<UninstallEntry> ReadUninstallEntries(HKEY root, bool wow6432Node) {
     if (RegOpenKeyExW(root, path.c_str(), 0, access, &raw) != ERROR_SUCCESS) return entries;
     RegKey key(raw);
     const auto text = [](HKEY entry, const wchar_t* name) {
-        wchar_t value[1024] = {};
-        DWORD size = sizeof value - sizeof(wchar_t);
-        DWORD type = 0;
-        if (RegQueryValueExW(entry, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) !=
-                ERROR_SUCCESS ||
-            (type != REG_SZ && type != REG_EXPAND_SZ)) {
-            return std::string();
-        }
-        return Narrow(value);
+        std::string value;
+        ReadStringValue(entry, name, value, true);
+        return value;
     };
     for (const std::wstring& name : SubkeyNames(key.get())) {
         HKEY entryRaw = nullptr;
@@ -202,7 +191,7 @@ std::string GetProductName(const std::string& path) {
     return name;
 }
 
-std::string GetCompanyName(const std::string& path) {
+std::string GetCompanyName(const std::string& path, const std::string& productName) {
     if (const ProductCode* code = FindProductCode(path)) return code->company;
     const std::string file = NativeSystemPath(path);
     const FileVersionInfoRec fields = ReadVersionInfo(file);
@@ -212,11 +201,13 @@ std::string GetCompanyName(const std::string& path) {
         !folders.empty() && SameTextAscii(folders.back(), "Exact Audio Copy")) {
         return "exactaudiocopy.de";
     }
-    return CompanyFromFields(fields, GetProductName(path));
+    return CompanyFromFields(fields, productName.empty() ? GetProductName(path) : productName);
 }
 
 TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path) {
-    TDisplayedFileInfo info{GetProductName(path), GetCompanyName(path)};
+    TDisplayedFileInfo info;
+    info.Product = GetProductName(path);
+    info.Company = GetCompanyName(path, info.Product);
     if (info.Product.empty() && !info.Company.empty()) info.Product = FileNameWithoutExt(path);
     return info;
 }
@@ -259,7 +250,8 @@ bool FileVersionRules(const std::string& path, const std::string& product, std::
 
 }  // namespace
 
-std::string GetProductVersion(const std::string& path, const std::string& productName) {
+std::string GetProductVersion(const std::string& path, const std::string& productName,
+                              const std::string& company) {
     if (const ProductCode* code = FindProductCode(path)) {
         // HashTab gives way to its open successor when that is installed.
         if (std::string_view(code->code) == "HASHTAB" &&
@@ -269,7 +261,9 @@ std::string GetProductVersion(const std::string& path, const std::string& produc
         return FindUninstallVersion(code->match, code->nameText, code->extra);
     }
     const std::string file = NativeSystemPath(path);
-    const std::string name = productName.empty() ? GetProductName(path) : productName;
+    TDisplayedFileInfo info{productName, company};
+    if (productName.empty()) info = GetDisplayedFileInfo(path);
+    const std::string& name = info.Product;
     std::string early;
     if (WideFileExists(file) && FileVersionRules(file, name, early)) return early;
     std::string fixed = FileVersionText(file);
@@ -279,7 +273,7 @@ std::string GetProductVersion(const std::string& path, const std::string& produc
         const std::string air = AirDescriptor(file, "versionNumber");
         if (!air.empty()) return air;
     }
-    return ProductVersionFromFields(fixed, ReadVersionInfo(file), name, GetCompanyName(path));
+    return ProductVersionFromFields(fixed, ReadVersionInfo(file), name, info.Company);
 }
 
 }  // namespace pellaro

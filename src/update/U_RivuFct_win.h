@@ -34,8 +34,11 @@ std::string FindUninstallVersion(UninstallMatch match, const std::string& text,
 
 // Each takes a path or a product code ("CCCP", "KLITE", ...).
 std::string GetProductName(const std::string& path);
-std::string GetCompanyName(const std::string& path);
+// The product name is worked out when not given.
+std::string GetCompanyName(const std::string& path, const std::string& productName = {});
 TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path);
-std::string GetProductVersion(const std::string& path, const std::string& productName);
+// Without a product name, product and company are worked out first.
+std::string GetProductVersion(const std::string& path, const std::string& productName = {},
+                              const std::string& company = {});
 
 }  // namespace pellaro

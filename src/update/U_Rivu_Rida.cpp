@@ -59,7 +59,8 @@ void TRivuRida::CheckForUpdate(const std::string& exePath, DoneHandler onDone) {
     onDone_ = std::move(onDone);
 
     const TDisplayedFileInfo info = GetDisplayedFileInfo(exePath);
-    const TRivuVersion own = TRivuVersion::CreateFromText(GetProductVersion(exePath, info.Product));
+    const TRivuVersion own =
+        TRivuVersion::CreateFromText(GetProductVersion(exePath, info.Product, info.Company));
     ownVH_ = own.VH();
     ownVL_ = own.VL();
     // The server's contract: the names as bytes of the system code page.

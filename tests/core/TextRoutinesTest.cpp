@@ -67,6 +67,11 @@ TEST(TextRoutines, FileNameWithoutExt) {
     EXPECT_EQ(FileNameWithoutExt("C:\\Tools\\README"), "README");
     EXPECT_EQ(FileNameWithoutExt("C:\\Tools\\.profile"), "");
     EXPECT_EQ(FileNameWithoutExt("C:\\v1.2\\tool"), "tool");
+    EXPECT_EQ(FileExtension("C:\\Tools\\My.App.EXE"), ".EXE");
+    EXPECT_EQ(FileExtension("C:\\v1.2\\tool"), "") << "a dot in a folder is no extension";
+    EXPECT_EQ(FileExtension("desktop.ini"), ".ini");
+    EXPECT_EQ(ReplaceText("1, 2, 3, 4", ", ", "."), "1.2.3.4");
+    EXPECT_EQ(ReplaceText("a", "", "x"), "a");
 }
 
 TEST(TextRoutines, SmallHelpers) {

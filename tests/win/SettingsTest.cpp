@@ -138,6 +138,7 @@ TEST_F(SettingsTest, ImportTakesWhatItCanFromABadFile) {
     RegCloseKey(key);
     EXPECT_EQ(number, 0u);
     ImportSettings("Pellaro", folder_.Path() + "\\missing.ini");  // reads as empty
+    EXPECT_EQ(ReadSetting("A"), "1") << "a missing file changes nothing";
 }
 
 TEST_F(SettingsTest, RecordedPathAndMakerKeyGoWhenNothingElseIsLeft) {

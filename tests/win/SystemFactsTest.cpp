@@ -17,7 +17,7 @@ TEST(SystemFacts, ThePrefixIsA64BitWindowsAndWeAreItsAdministrator) {
     EXPECT_TRUE(
         std::regex_match(GetWindowsVersionText(), std::regex(R"(\d+\.\d+(\.\d+)?( \(.+\))?)")))
         << GetWindowsVersionText();
-    EXPECT_NE(GetSslVersionText(), "");
+    EXPECT_NE(GetSslVersionText(), "Not Available") << "Wine offers a TLS provider";
 }
 
 TEST(SystemFacts, DenyOnlyAdministratorsGroupCountsAsNoAdministrator) {
