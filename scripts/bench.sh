@@ -1,11 +1,13 @@
 #!/bin/sh
-# Builds and runs the benchmarks: the policy pass natively, and the scan
-# against the bare enumeration under Wine (in the tests' prefix).
+# Builds and runs the benchmarks: the policy pass and the list edits
+# natively, and the scan against the bare enumeration under Wine (in the
+# tests' prefix).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" native pellaro_policy_bench
+"$root/scripts/build.sh" native pellaro_policy_bench pellaro_list_bench
 "$root/build/native/bench/pellaro_policy_bench"
+"$root/build/native/bench/pellaro_list_bench"
 "$root/scripts/build.sh" win pellaro_scan_bench pellaro_idle
 export PELLARO_UNMANAGED_WINDOWS=1
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -12,6 +12,30 @@ const char* LogLevelName(int level) {
     }
 }
 
+std::string EscapeLogText(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (const char c : message) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x20 && byte != 0x7F) || c == '\t') {
+            out += c;
+        } else if (c == '\r') {
+            out += "<CR>";
+        } else if (c == '\n') {
+            out += "<LF>";
+        } else if (c == '\x1B') {
+            out += "<ESC>";
+        } else {
+            static const char kHex[] = "0123456789ABCDEF";
+            out += "<x";
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
+            out += '>';
+        }
+    }
+    return out;
+}
+
 std::string FormatLogLine(int level, const LocalTime& t, std::string_view timeSeparator,
                           std::string_view message) {
     const std::string sep(timeSeparator);
@@ -22,7 +46,7 @@ std::string FormatLogLine(int level, const LocalTime& t, std::string_view timeSe
     line += '\t';
     line += stamp;
     line += '\t';
-    line += message;
+    line += EscapeLogText(message);
     return line;
 }
 

@@ -25,6 +25,10 @@ public:
 enum LogLevel { kLogVerbose = 0, kLogInfo = 1, kLogError = 2 };
 
 const char* LogLevelName(int level);
+// A message as the log shows it: every control character but TAB written
+// out ("<CR>", "<LF>", "<ESC>", "<x01>"), so that one event is one line.
+std::string EscapeLogText(std::string_view message);
+// Level name, TAB, "[yy-mm-dd hh:mm:ss]", TAB, the escaped message.
 std::string FormatLogLine(int level, const LocalTime& time, std::string_view timeSeparator,
                           std::string_view message);
 

@@ -21,12 +21,27 @@ std::string ListText(const std::vector<std::string>& lines) {
     return text;
 }
 
+void RemoveRows(EntryLineList& list, const std::vector<TSuEntry>& rows) {
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    for (const TSuEntry& row : rows) lines.push_back(EntryToLine(row));
+    list.EraseAt(list.FindEach(lines));
+}
+
 bool MoveLineTo(const std::string& line, EntryLineList& target, EntryLineList& other) {
-    const std::string key = target.KeyOf(line);
-    const bool added = target.FindWithKey(line, key) == EntryLineList::npos;
-    if (added) target.Add(line);
-    const size_t onOther = other.FindWithKey(line, key);
-    if (onOther != EntryLineList::npos) other.DeleteAt(onOther);
+    return MoveLinesTo({line}, target, other).front();
+}
+
+std::vector<bool> MoveLinesTo(const std::vector<std::string>& lines, EntryLineList& target,
+                              EntryLineList& other) {
+    std::vector<bool> added;
+    added.reserve(lines.size());
+    for (const std::string& line : lines) {
+        const bool isNew = !target.Contains(line);
+        if (isNew) target.Add(line);
+        added.push_back(isNew);
+    }
+    other.EraseAt(other.FindEach(lines));
     return added;
 }
 

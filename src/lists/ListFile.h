@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "monitor/EntryLineList.h"
+#include "monitor/PloFct.h"
 
 namespace pellaro {
 
@@ -21,5 +22,14 @@ std::string ListText(const std::vector<std::string>& lines);
 // Puts the line on `target` unless it is there already (identity rule), and
 // takes its first copy off `other`. True when `target` gained the line.
 bool MoveLineTo(const std::string& line, EntryLineList& target, EntryLineList& other);
+// The editor's "Remove": each row stands for the first line equal to it that
+// no earlier row took; a line the rows do not show whole (a fourth field) is
+// found by none and stays. Linear in the list and the rows.
+void RemoveRows(EntryLineList& list, const std::vector<TSuEntry>& rows);
+
+// The same for many lines at once, in linear time: for each line, whether
+// `target` gained it.
+std::vector<bool> MoveLinesTo(const std::vector<std::string>& lines, EntryLineList& target,
+                              EntryLineList& other);
 
 }  // namespace pellaro

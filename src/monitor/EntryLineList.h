@@ -26,7 +26,10 @@ public:
     std::string KeyOf(std::string_view line) const { return comparer_->IdentityKey(line); }
 
     void Add(std::string line);
-    void DeleteAt(size_t index);
+    void DeleteAt(size_t index) { EraseAt({index}); }
+    // Deletes the lines at these positions (any order, repeats and npos
+    // ignored) in one pass: many deletes cost one rebuild of the index.
+    void EraseAt(std::vector<size_t> positions);
     void Clear();
     void Assign(std::vector<std::string> lines);
 
@@ -35,16 +38,18 @@ public:
     size_t Find(std::string_view line) const { return FindWithKey(line, KeyOf(line)); }
     size_t FindWithKey(std::string_view line, const std::string& key) const;
     bool Contains(std::string_view line) const { return Find(line) != npos; }
+    // For each line in turn, the first equal line that no earlier line of
+    // the batch took, or npos: N equal rows stand for N equal lines.
+    std::vector<size_t> FindEach(const std::vector<std::string>& lines) const;
 
 private:
-    void BuildIndex() const;
+    void BuildIndex();
 
     const TextComparer* comparer_;
     std::vector<std::string> lines_;
     std::vector<std::string> keys_;  // parallel to lines_
-    // Key -> ascending positions; rebuilt lazily after a deletion.
-    mutable std::unordered_map<std::string, std::vector<size_t>> index_;
-    mutable bool indexValid_ = true;
+    // Key -> ascending positions.
+    std::unordered_map<std::string, std::vector<size_t>> index_;
 };
 
 }  // namespace pellaro

@@ -68,6 +68,12 @@ std::vector<int> EntryListView::SelectedRows() const {
     return rows;
 }
 
+std::vector<TSuEntry> EntryListView::SelectedEntries() const {
+    std::vector<TSuEntry> entries;
+    for (const int row : SelectedRows()) entries.push_back(ItemToEntry(row));
+    return entries;
+}
+
 LRESULT EntryListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
     switch (draw.nmcd.dwDrawStage) {
         case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;

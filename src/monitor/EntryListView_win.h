@@ -30,6 +30,9 @@ public:
     // A row back into an entry: caption, first and second sub-item.
     TSuEntry ItemToEntry(int row) const;
     std::vector<int> SelectedRows() const;
+    // The selected rows as entries, in row order: what a command acts on,
+    // taken once before anything can change the rows.
+    std::vector<TSuEntry> SelectedEntries() const;
     // The list's custom-draw notification: shades the odd rows, reading the
     // setting at every paint.
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;

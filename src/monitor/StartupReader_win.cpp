@@ -40,7 +40,7 @@ void ReadFolder(const std::string& tag, const std::string& folder, const std::st
         const std::string extension = FileExtension(name);
         if (SameTextAscii(extension, ".ini")) continue;
         if (!SameTextAscii(extension, ".lnk")) {
-            lines.push_back(tag + '\t' + entryName + '\t' + path);
+            lines.push_back(EntryToLine({tag, entryName, path}));
             continue;
         }
         std::string target;
@@ -50,7 +50,7 @@ void ReadFolder(const std::string& tag, const std::string& folder, const std::st
             LogAdd(log, "Unable to read shortcut : " + path, kLogInfo);
             continue;
         }
-        if (!target.empty()) lines.push_back(tag + '\t' + entryName + '\t' + target);
+        if (!target.empty()) lines.push_back(EntryToLine({tag, entryName, target}));
     } while (FindNextFileW(find.get(), &data));
 }
 
@@ -71,7 +71,7 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
         std::string data;
         switch (ReadStringValue(key, name, data)) {
             case StringValue::kFound:
-                lines.push_back(tag + '\t' + Narrow(name) + '\t' + data);
+                lines.push_back(EntryToLine({tag, Narrow(name), data}));
                 break;
             case StringValue::kMissing:
                 LogAdd(log, "Unable to read " + keyText + Narrow(name), kLogInfo);
@@ -116,8 +116,8 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
         if (status != ERROR_SUCCESS) break;
         if (type != REG_SZ) continue;
         const size_t chars = wcsnlen(data.c_str(), dataSize / sizeof(wchar_t));
-        lines.push_back(tag + '\t' + Narrow(std::wstring_view(name.data(), nameLength)) + '\t' +
-                        Narrow(std::wstring_view(data.data(), chars)));
+        lines.push_back(EntryToLine({tag, Narrow(std::wstring_view(name.data(), nameLength)),
+                                     Narrow(std::wstring_view(data.data(), chars))}));
     }
 }
 

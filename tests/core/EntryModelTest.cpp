@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "monitor/EntryLineList.h"
 #include "monitor/PloFct.h"
 
@@ -18,10 +20,38 @@ TEST(EntryLine, RoundTripsAndSplitsAtEveryTab) {
         {"", {"", "", ""}},
         {"a\tb\tc\td", {"a", "b", "c"}},                            // a fourth field is dropped
         {"a\t\tc", {"a", "", "c"}},                                 // two TABs: an empty field
-        {"HKCU:Run\tMy\tTool\tx.exe", {"HKCU:Run", "My", "Tool"}},  // no escape for TAB
+        {"HKCU:Run\tMy\tTool\tx.exe", {"HKCU:Run", "My", "Tool"}},  // a raw TAB splits
+        {"HKCU:Run\tA\x1BtB\tC:\\x\x1Br\x1Bn", {"HKCU:Run", "A\tB", "C:\\x\r\n"}},
+        {"HKCU:Run\tlone \x1B\t\x1Bx\x1B", {"HKCU:Run", "lone \x1B", "\x1Bx\x1B"}},
         {"Startup (User)\tSub\\t.lnk\t", {"Startup (User)", "Sub\\t.lnk", ""}},
     };
     for (const auto& c : cases) EXPECT_EQ(LineToEntry(c.line), c.entry) << c.line;
+}
+
+// No character of a name or a command changes the structure of a line:
+// always three fields on one line, and back to the same entry. Lines without
+// TAB, CR, LF or ESC are written byte for byte as before.
+TEST(EntryLine, EscapeRoundTripsAnyFieldAndKeepsPlainLines) {
+    const std::string plain = "HKLM:Run\tVendor Tool\t\"C:\\Program Files\\V\\t.exe\" /s %1";
+    EXPECT_EQ(EntryToLine(LineToEntry(plain)), plain);
+
+    const TSuEntry cases[] = {
+        {"HKCU:Run", "Injector", "C:\\u.exe\r\nHKCU:Run\tAV\tC:\\av.exe"},
+        {"HKCU:Run", "Tab\tName", "x.exe"},
+        {"HKCU:Run", "\x1Bt is not a tab", "\x1B\x1B\t\x1B"},
+        {"Startup (User)", "\r", "\n"},
+        {"", "", ""},
+        {"HKCU:Run", std::string("nul\0kept", 9), "\xC3\xA9\x7F"},
+    };
+    for (const TSuEntry& entry : cases) {
+        const std::string line = EntryToLine(entry);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
+        EXPECT_EQ(LineToEntry(line), entry) << line;
+        EXPECT_EQ(EntryToLine(LineToEntry(line)), line);
+    }
+    EXPECT_EQ(EntryToLine({"HKCU:Run", "Tab\tName", "a\r\nb"}),
+              "HKCU:Run\tTab\x1BtName\ta\x1Br\x1Bnb");
 }
 
 TEST(EntryLine, LaunchPathNamesTheStartupFileItself) {
@@ -97,6 +127,22 @@ TEST(EntryLineList, IdentityIgnoresCaseOverTheWholeLineAndTakesTheFirstMatch) {
     EXPECT_EQ(list.Find("startup (user)\tA.lnk\tc:\\a.exe"), 2u);
     list.Clear();
     EXPECT_FALSE(list.Contains("HKCU:Run\tOther\tC:\\other.exe"));
+}
+
+TEST(EntryLineList, FindEachGivesEqualRowsEqualLinesAndEraseKeepsTheIndex) {
+    AsciiTextComparer comparer;
+    EntryLineList list(comparer);
+    list.Assign({"a\t1\tx", "b\t2\ty", "A\t1\tX", "c\t3\tz", "a\t1\tx"});
+    using Positions = std::vector<size_t>;
+    const size_t none = EntryLineList::npos;
+    EXPECT_EQ(list.FindEach({"a\t1\tx", "A\t1\tx", "a\t1\tx", "a\t1\tx", "c\t3\tz", "d"}),
+              (Positions{0, 2, 4, none, 3, none}));
+    list.EraseAt({4, 0, none, 2, 99, 0});
+    EXPECT_EQ(list.Lines(), (std::vector<std::string>{"b\t2\ty", "c\t3\tz"}));
+    EXPECT_EQ(list.Find("C\t3\tZ"), 1u);
+    EXPECT_EQ(list.Find("a\t1\tx"), none);
+    list.Add("a\t1\tx");
+    EXPECT_EQ(list.Find("a\t1\tx"), 2u);
 }
 
 namespace {

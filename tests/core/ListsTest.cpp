@@ -49,6 +49,41 @@ TEST(ListFile, MovingBetweenListsFollowsTheIdentityRule) {
     EXPECT_EQ(black.Lines().back(), "HKCU:Run\tTool\tC:\\tool.exe") << "appended at the end";
 }
 
+// A batch does what the same lines one after the other would do: duplicates
+// on either list, equal lines in the batch, lines on neither list.
+TEST(ListFile, MovingManyLinesAtOnceEqualsMovingThemOneByOne) {
+    AsciiTextComparer comparer;
+    const Lines startTarget = {"HKCU:Run\tKept\tk.exe", "HKCU:Run\tTWICE\tT.EXE"};
+    const Lines startOther = {"HKCU:Run\tA\ta.exe", "HKCU:Run\tTwice\tt.exe",
+                              "hkcu:run\ta\tA.EXE", "HKCU:Run\tB\tb.exe",
+                              "HKCU:Run\ttwice\tt.exe", "HKCU:Run\tA\ta.exe"};
+    const Lines batches[] = {
+        {"HKCU:Run\tA\ta.exe"},
+        {"HKCU:Run\tA\ta.exe", "HKCU:Run\tA\ta.exe"},
+        {"HKCU:Run\tTwice\tt.exe", "HKCU:Run\tNone\tn.exe", "HKCU:Run\tB\tb.exe"},
+        {"HKCU:Run\tA\ta.exe", "HKCU:RUN\tA\tA.exe", "HKCU:Run\ta\ta.exe", "x"},
+        {},
+    };
+    for (const Lines& batch : batches) {
+        EntryLineList oneTarget(comparer), oneOther(comparer);
+        EntryLineList allTarget(comparer), allOther(comparer);
+        oneTarget.Assign(startTarget);
+        allTarget.Assign(startTarget);
+        oneOther.Assign(startOther);
+        allOther.Assign(startOther);
+        std::vector<bool> oneAdded;
+        for (const std::string& line : batch) {
+            oneAdded.push_back(MoveLineTo(line, oneTarget, oneOther));
+        }
+        EXPECT_EQ(MoveLinesTo(batch, allTarget, allOther), oneAdded) << ListText(batch);
+        EXPECT_EQ(allTarget.Lines(), oneTarget.Lines()) << ListText(batch);
+        EXPECT_EQ(allOther.Lines(), oneOther.Lines()) << ListText(batch);
+        for (const std::string& line : oneOther.Lines()) {
+            EXPECT_EQ(allOther.Find(line), oneOther.Find(line)) << "the index follows the deletes";
+        }
+    }
+}
+
 TEST(RemovalRules, OnlyNamesInsideTheStartupFolderAreSafe) {
     const struct {
         const char* name;

@@ -11,7 +11,27 @@ TEST(LogLine, FormatUsesTwoDigitFieldsAndTheUserSeparator) {
     const LocalTime t{2031, 12, 24, 7, 8, 9};
     EXPECT_EQ(FormatLogLine(1, t, ":", "Starting"), "Info\t[31-12-24 07:08:09]\tStarting");
     EXPECT_EQ(FormatLogLine(0, t, ".", "x"), "Verbose\t[31-12-24 07.08.09]\tx");
-    EXPECT_EQ(FormatLogLine(2, t, ":", "a\tb\r\nc"), "Error\t[31-12-24 07:08:09]\ta\tb\r\nc");
+}
+
+// Whatever a message holds, its log line is one line: level, stamp and the
+// message with its control characters written out.
+TEST(LogLine, AMessageNeverAddsALine) {
+    const LocalTime t{2031, 12, 24, 7, 8, 9};
+    const struct {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"Removing : HKCU:Run\tTool\tC:\\t.exe", "Removing : HKCU:Run\tTool\tC:\\t.exe"},
+        {"x\r\nInfo\t[31-12-24 07:08:09]\tforged", "x<CR><LF>Info\t[31-12-24 07:08:09]\tforged"},
+        {"lone\rcr and lone\nlf", "lone<CR>cr and lone<LF>lf"},
+        {std::string("nul\0esc\x1B del\x7F", 13), "nul<x00>esc<ESC> del<x7F>"},
+        {"caf\xC3\xA9 \xE6\x97\xA5", "caf\xC3\xA9 \xE6\x97\xA5"},  // UTF-8 bytes are text
+    };
+    for (const auto& c : cases) {
+        const std::string line = FormatLogLine(1, t, ":", c.message);
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(line, "Info\t[31-12-24 07:08:09]\t" + c.shown);
+    }
 }
 
 TEST(Log, NewestLineFirstAndLevelsAboveTwoAreErrors) {
