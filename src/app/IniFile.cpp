@@ -1,5 +1,7 @@
 #include "app/IniFile.h"
 
+#include <unordered_map>
+
 #include "app/U_ZaltUtils.h"
 
 namespace pellaro {
@@ -14,13 +16,40 @@ std::string Unquote(std::string value) {
     return value;
 }
 
+bool HasLineBreakOrEscape(std::string_view text) {
+    return text.find_first_of("\r\n\x1B") != std::string_view::npos;
+}
+
+// Only a text with a line break (or the escape itself) is escaped: every
+// value written so far stays as it was.
+std::string Escaped(std::string_view text) {
+    return HasLineBreakOrEscape(text) ? EscapeSeparators(text) : std::string(text);
+}
+
 // A value that reading would change (blanks at its ends, quotes around
-// it) is written between quotes, which reading takes off again.
+// it) is written between quotes, which reading takes off again; line
+// breaks are escaped, so a value is always one line.
 std::string Stored(std::string_view value) {
-    const bool changes = !value.empty() && (static_cast<unsigned char>(value.front()) <= ' ' ||
-                                            static_cast<unsigned char>(value.back()) <= ' ' ||
-                                            (value.front() == '"' && value.back() == '"'));
-    return changes ? "\"" + std::string(value) + "\"" : std::string(value);
+    const std::string text = Escaped(value);
+    const bool changes = !text.empty() && (static_cast<unsigned char>(text.front()) <= ' ' ||
+                                           static_cast<unsigned char>(text.back()) <= ' ' ||
+                                           (text.front() == '"' && text.back() == '"'));
+    return changes ? "\"" + text + "\"" : text;
+}
+
+// A name that reads back as itself: one that holds "=", starts with "[" or
+// ";" or has blanks at its ends would read as something else.
+bool StorableName(const std::string& name) {
+    return !name.empty() && name.find('=') == std::string::npos && name.front() != '[' &&
+           name.front() != ';' && TrimBlanks(name) == name;
+}
+
+std::string FoldedAscii(std::string_view text) {
+    std::string folded(text);
+    for (char& c : folded) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return folded;
 }
 
 }  // namespace
@@ -60,17 +89,19 @@ IniDocument::Line IniDocument::ParseLine(std::string_view text, const std::strin
     const size_t equals = trimmed.find('=');
     if (equals == std::string::npos || equals == 0) return line;
     line.isEntry = true;
-    line.name = TrimBlanks(trimmed.substr(0, equals));
-    line.value = Unquote(TrimBlanks(trimmed.substr(equals + 1)));
+    line.name = UnescapeSeparators(TrimBlanks(trimmed.substr(0, equals)));
+    line.value = UnescapeSeparators(Unquote(TrimBlanks(trimmed.substr(equals + 1))));
     return line;
 }
 
 std::vector<std::pair<std::string, std::string>> IniDocument::Section(
     std::string_view section) const {
     std::vector<std::pair<std::string, std::string>> entries;
+    std::unordered_map<std::string, const std::string*> first;  // a duplicate reads the first value
     for (const Line& line : lines_) {
         if (!line.isEntry || !SameTextAscii(line.section, section)) continue;
-        entries.emplace_back(line.name, *Value(section, line.name));
+        const auto [found, isNew] = first.emplace(FoldedAscii(line.name), &line.value);
+        entries.emplace_back(line.name, *found->second);
     }
     return entries;
 }
@@ -97,25 +128,31 @@ size_t IniDocument::EndOfSection(std::string_view section) const {
     return end;
 }
 
-void IniDocument::SetValue(std::string_view section, std::string_view name,
+bool IniDocument::SetValue(std::string_view section, std::string_view name,
                            std::string_view value) {
+    const std::string storedName = Escaped(name);
+    if (!StorableName(storedName) || HasLineBreakOrEscape(section) ||
+        section.find(']') != std::string_view::npos) {
+        return false;
+    }
     for (Line& line : lines_) {
         if (line.isEntry && SameTextAscii(line.section, section) &&
             SameTextAscii(line.name, name)) {
-            line.text = line.name + "=" + Stored(value);
+            line.text = Escaped(line.name) + "=" + Stored(value);
             line.value = std::string(value);
-            return;
+            return true;
         }
     }
-    Line entry = ParseLine(std::string(name) + "=" + Stored(value), std::string(section));
+    Line entry = ParseLine(storedName + "=" + Stored(value), std::string(section));
     const size_t end = EndOfSection(section);
     if (end != std::string::npos) {
         entry.section = lines_[end - 1].section;
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), std::move(entry));
-        return;
+        return true;
     }
     lines_.push_back(ParseLine("[" + std::string(section) + "]", std::string(section)));
     lines_.push_back(std::move(entry));
+    return true;
 }
 
 std::string IniDocument::Text() const {

@@ -21,8 +21,11 @@ public:
     std::optional<std::string> Value(std::string_view section, std::string_view name) const;
 
     // Replaces the value of the first occurrence, or adds the name at the
-    // end of its section, or the section at the end of the document.
-    void SetValue(std::string_view section, std::string_view name, std::string_view value);
+    // end of its section, or the section at the end of the document. Line
+    // breaks in names and values are escaped, so they read back as they
+    // were; false (nothing written) for a name or section that could not
+    // read back as itself ("a=b", "[x", ";x", blanks at its ends).
+    bool SetValue(std::string_view section, std::string_view name, std::string_view value);
 
     // The document, every line ended by CR LF.
     std::string Text() const;

@@ -165,6 +165,50 @@ int MaxInt(int a, int b) { return a > b ? a : b; }
 
 const char* YesNo(bool value) { return value ? "Yes" : "No"; }
 
+namespace {
+
+constexpr char kEscape = '\x1B';
+constexpr std::string_view kEscaped = "\t\r\n\x1B";  // and their letters, in order:
+constexpr std::string_view kLetters = "trne";
+
+}  // namespace
+
+// ESC is the escape because no text a person types holds it: texts without
+// these four characters, which is every line and value stored so far, stay
+// byte for byte.
+std::string EscapeSeparators(std::string_view field) {
+    if (field.find_first_of(kEscaped) == std::string_view::npos) return std::string(field);
+    std::string out;
+    out.reserve(field.size() + 8);
+    for (const char c : field) {
+        const size_t special = kEscaped.find(c);
+        if (special == std::string_view::npos) {
+            out += c;
+        } else {
+            out += kEscape;
+            out += kLetters[special];
+        }
+    }
+    return out;
+}
+
+std::string UnescapeSeparators(std::string_view field) {
+    if (field.find(kEscape) == std::string_view::npos) return std::string(field);
+    std::string out;
+    out.reserve(field.size());
+    for (size_t i = 0; i < field.size(); ++i) {
+        const size_t letter =
+            field[i] == kEscape && i + 1 < field.size() ? kLetters.find(field[i + 1]) : kLetters.npos;
+        if (letter == std::string_view::npos) {
+            out += field[i];
+        } else {
+            out += kEscaped[letter];
+            ++i;
+        }
+    }
+    return out;
+}
+
 int ToIntDef(std::string_view text, int fallback) {
     std::string_view digits = text;
     if (digits.starts_with('+')) digits.remove_prefix(1);

@@ -29,6 +29,11 @@ std::string FileExtension(std::string_view path);
 std::string TrimBlanks(std::string_view text);
 // Every occurrence of `from` (case-sensitive) replaced by `to`.
 std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to);
+// TAB, CR, LF and ESC written as ESC followed by 't', 'r', 'n' or 'e', so
+// that a text fits one field of one line; and back. ESC before any other
+// character stays as it is.
+std::string EscapeSeparators(std::string_view text);
+std::string UnescapeSeparators(std::string_view text);
 int MaxInt(int a, int b);
 const char* YesNo(bool value);
 // The decimal number the text holds, or the fallback when it holds none.

@@ -5,58 +5,14 @@
 
 namespace pellaro {
 
-namespace {
-
-constexpr char kEscape = '\x1B';
-constexpr std::string_view kEscaped = "\t\r\n\x1B";  // and their letters, in order:
-constexpr std::string_view kLetters = "trne";
-
-}  // namespace
-
-// ESC is the escape because no name or command a person types holds it:
-// lines without these four characters, which is every line stored so far,
-// stay byte for byte.
-std::string EscapeEntryField(std::string_view field) {
-    if (field.find_first_of(kEscaped) == std::string_view::npos) return std::string(field);
-    std::string out;
-    out.reserve(field.size() + 8);
-    for (const char c : field) {
-        const size_t special = kEscaped.find(c);
-        if (special == std::string_view::npos) {
-            out += c;
-        } else {
-            out += kEscape;
-            out += kLetters[special];
-        }
-    }
-    return out;
-}
-
-std::string UnescapeEntryField(std::string_view field) {
-    if (field.find(kEscape) == std::string_view::npos) return std::string(field);
-    std::string out;
-    out.reserve(field.size());
-    for (size_t i = 0; i < field.size(); ++i) {
-        const size_t letter =
-            field[i] == kEscape && i + 1 < field.size() ? kLetters.find(field[i + 1]) : kLetters.npos;
-        if (letter == std::string_view::npos) {
-            out += field[i];
-        } else {
-            out += kEscaped[letter];
-            ++i;
-        }
-    }
-    return out;
-}
-
 std::string EntryToLine(const TSuEntry& entry) {
-    return EscapeEntryField(entry.Location) + '\t' + EscapeEntryField(entry.Name) + '\t' +
-           EscapeEntryField(entry.Command);
+    return EscapeSeparators(entry.Location) + '\t' + EscapeSeparators(entry.Name) + '\t' +
+           EscapeSeparators(entry.Command);
 }
 
 TSuEntry LineToEntry(std::string_view line) {
-    return {UnescapeEntryField(GetField(line, 0, "\t")), UnescapeEntryField(GetField(line, 1, "\t")),
-            UnescapeEntryField(GetField(line, 2, "\t"))};
+    return {UnescapeSeparators(GetField(line, 0, "\t")), UnescapeSeparators(GetField(line, 1, "\t")),
+            UnescapeSeparators(GetField(line, 2, "\t"))};
 }
 
 std::string EntryLaunchPath(const TSuEntry& entry, const std::string& commonStartupFolder,

@@ -22,10 +22,6 @@ std::string EntryToLine(const TSuEntry& entry);
 // Fields 0, 1 and 2 at the TABs, escapes undone; missing fields are empty, a
 // fourth is dropped. ESC before any other character stays as it is.
 TSuEntry LineToEntry(std::string_view line);
-
-// The escape of one field, and its inverse.
-std::string EscapeEntryField(std::string_view field);
-std::string UnescapeEntryField(std::string_view field);
 // What to hand to the shell: the command, or for a Startup-folder entry the
 // file in that folder (given with or without a trailing backslash).
 std::string EntryLaunchPath(const TSuEntry& entry, const std::string& commonStartupFolder,

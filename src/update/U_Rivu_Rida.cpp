@@ -88,13 +88,14 @@ void TRivuRida::RequestDone(const HttpOutcome& outcome) {
                title_ + " Update self check : Server replied " + server.AsText() + " in " +
                    std::to_string(elapsed) + "ms",
                kLogInfo);
-        if (!server.IsSet()) {
+        const bool answer = server.IsVersion();
+        if (!answer) {
             LogAdd(log_,
                    title_ + " Update self check : Server error (0 Cause : " + outcome.reason + ")",
                    kLogVerbose);
         }
-        ServerReplied = server.IsSet();
-        NewVersionAvailable = server.IsNewerThanHL(ownVH_, ownVL_);
+        ServerReplied = answer;
+        NewVersionAvailable = answer && server.IsNewerThanHL(ownVH_, ownVL_);
     }
     Busy = false;
     if (onDone_) onDone_(*this);

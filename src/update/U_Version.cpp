@@ -102,6 +102,10 @@ bool TRivuVersion::IsSet() const {
     return static_cast<int32_t>(sum) > 0;
 }
 
+bool TRivuVersion::IsVersion() const {
+    return IsSet() && Major >= 0 && Minor >= 0 && Release >= 0 && Build >= 0;
+}
+
 bool TRivuVersion::IsNewerThan(const TRivuVersion& other) const {
     const int32_t mine[] = {Major, Minor, Release, Build};
     const int32_t theirs[] = {other.Major, other.Minor, other.Release, other.Build};

@@ -25,6 +25,9 @@ public:
     std::string VHText() const { return std::to_string(VH()); }
     std::string VLText() const { return std::to_string(VL()); }
     bool IsSet() const;
+    // Set, and no part below 0: what a server's reply must be to count as
+    // an answer ("-1" packs into huge words and would look newer).
+    bool IsVersion() const;
     bool IsNewerThan(const TRivuVersion& other) const;
     bool IsNewerThanHL(uint32_t vh, uint32_t vl) const;
 

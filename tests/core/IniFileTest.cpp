@@ -55,6 +55,46 @@ TEST(IniFile, WritingKeepsEveryOtherLine) {
     EXPECT_EQ(empty.Text(), "[Settings]\r\nPortable=Yes\r\n");
 }
 
+// Whatever a value holds, it reads back as it was, and it adds no line or
+// section; a name that could not read back as itself is not written.
+TEST(IniFile, ValuesAndNamesReadBackAsTheyWere) {
+    const std::string values[] = {
+        "plain",
+        "x\r\n[Injected]\r\nEvil=1",
+        "\r\n",
+        "lone\rCR and lone\nLF",
+        " padded\n ",
+        "\"quoted\"",
+        "esc \x1Bn is not a line feed",
+        "tab\tinside",
+        "",
+    };
+    IniDocument ini("[Settings]\r\nKept=1\r\n");
+    for (size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_TRUE(ini.SetValue("Settings", "V" + std::to_string(i), values[i]));
+    }
+    EXPECT_TRUE(ini.SetValue("Settings", "Line\r\nBreak", "named"));
+    EXPECT_TRUE(ini.SetValue("Settings", "V1", values[1])) << "replacing escapes too";
+    for (const char* name : {"a=b", "[Section]", ";comment", " padded", ""}) {
+        EXPECT_FALSE(ini.SetValue("Settings", name, "x")) << name;
+    }
+    EXPECT_FALSE(ini.SetValue("Bad]Section", "A", "x"));
+    EXPECT_FALSE(ini.SetValue("Bad\nSection", "A", "x"));
+
+    const IniDocument again(ini.Text());
+    const Entries entries = again.Section("Settings");
+    ASSERT_EQ(entries.size(), std::size(values) + 2);
+    for (size_t i = 0; i < std::size(values); ++i) {
+        EXPECT_EQ(entries[i + 1], (std::pair<std::string, std::string>{"V" + std::to_string(i),
+                                                                       values[i]}));
+    }
+    EXPECT_EQ(entries.back(), (std::pair<std::string, std::string>{"Line\r\nBreak", "named"}));
+    EXPECT_EQ(again.Section("Injected"), Entries{});
+    EXPECT_EQ(again.Text(), ini.Text());
+    EXPECT_NE(ini.Text().find("Kept=1\r\nV0=plain\r\n"), std::string::npos)
+        << "a plain value is written as before";
+}
+
 TEST(IniFile, DwordsAreSignedDecimalOrZero) {
     const struct {
         const char* text;

@@ -65,6 +65,20 @@ TEST(Version, SetMeansAPositiveSum) {
     EXPECT_FALSE(IsVersionText("Not Found"));
 }
 
+// A server's reply counts only when it is a version: "-1" packs into words
+// above every real version, and must not offer a download.
+TEST(Version, AReplyIsAnAnswerOnlyWhenItIsAVersion) {
+    const struct {
+        const char* reply;
+        bool answer;
+    } cases[] = {{"1.2.3.4", true}, {"0.0.0.1", true},  {"2", true},      {"-1", false},
+                 {"x", false},      {"", false},        {"-1.5", false},  {"1.-2.0.0", false},
+                 {"0.0.0.0", false}, {"0x10", true},    {"70000", false}, {"1.2.3.-4", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TRivuVersion::CreateFromText(c.reply).IsVersion(), c.answer) << c.reply;
+    }
+}
+
 TEST(UpdateQuery, AddressAndScheme) {
     EXPECT_EQ(UpdateQueryAddress("https://h.example/rivu/check.php?uid=0", "Pellaro", "Dunmere",
                                  65545, 28),
