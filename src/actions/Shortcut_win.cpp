@@ -75,7 +75,7 @@ std::string LinkPath(IShellLinkW* link) {
     return Narrow(path);
 }
 
-// Windows Installer's look-ups, found in msi.dll at first use.
+// Windows Installer's look-ups, found in msi.dll once, before any scan.
 struct InstallerFunctions {
     using GetShortcutTargetFn = UINT(WINAPI*)(LPCWSTR, LPWSTR, LPWSTR, LPWSTR);
     using GetComponentPathFn = INSTALLSTATE(WINAPI*)(LPCWSTR, LPCWSTR, LPWSTR, LPDWORD);
@@ -102,6 +102,12 @@ const InstallerFunctions& Installer() {
     static const InstallerFunctions functions;
     return functions;
 }
+
+}  // namespace
+
+void LoadInstallerFunctions() { Installer(); }
+
+namespace {
 
 // The locally installed file of an advertised shortcut, or empty text.
 std::string InstalledFileOf(const std::string& lnkPath) {

@@ -27,6 +27,12 @@ struct AdvertisedShortcut {
 // installed locally.
 AdvertisedShortcut ReadAdvertisedShortcut(const std::string& lnkPath);
 
+// Loads msi.dll for the advertised-shortcut look-ups. Call it before any
+// scope with file-system redirection off: loaded inside one, a 32-bit
+// process on 64-bit Windows may get no msi.dll, and the look-ups would stay
+// off for the whole run. Later calls do nothing.
+void LoadInstallerFunctions();
+
 // The shortcut's target path without its arguments, corrected for the
 // 32-bit Program Files folder and for advertised shortcuts. Raises when the
 // file cannot be loaded as a shortcut.

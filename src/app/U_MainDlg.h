@@ -132,7 +132,7 @@ private:
     TAboutDlg aboutDlg_;
 
     LocaleTextComparer comparer_;
-    UnopenedKeys unopenedKeys_;
+    RecurringProblems scanProblems_;
     EntryListView entryList_;
 
     std::unique_ptr<TKLog> log_;

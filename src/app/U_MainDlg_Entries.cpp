@@ -40,7 +40,7 @@ void TMainDlg::ScanEntries() {
 
     TKLog* log = log_.get();
     LogAdd(log, "Scanning...", kLogVerbose);
-    std::vector<std::string> fresh = ReadStartupLocations(log, IsWow64(), &unopenedKeys_);
+    std::vector<std::string> fresh = ReadStartupLocations(log, IsWow64(), &scanProblems_);
     const bool rebuild = ApplyScan(*snapshot_, std::move(fresh), *whiteList_, *blackList_,
                                    options_.programPath, firstScan_, log, *this);
     if (rebuild) entryList_.Rebuild(RowsOf(snapshot_->Lines()));

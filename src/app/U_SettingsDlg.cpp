@@ -26,10 +26,13 @@ RegKey CreateRunKey(HKEY root, REGSAM access) {
     return RegKey(raw);
 }
 
-// Whether the Run key of `root` holds our value in exactly this form.
+// Whether the Run key of `root` holds our value in exactly this form. Read
+// access only: a standard user cannot open the machine's key for more, and
+// would see the box unticked while the machine's value still starts us.
 bool RunValueIs(HKEY root, const std::string& expected) {
-    RegKey key = CreateRunKey(root, KEY_ALL_ACCESS);
-    if (!key) return false;
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(root, kRunKey, 0, KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) return false;
+    RegKey key(raw);
     std::string text;
     return ReadStringValue(key.get(), Widen(kAppTitle), text) == StringValue::kFound &&
            text == expected;

@@ -17,8 +17,14 @@ namespace {
 // test catches still ends.
 constexpr int kMaxFolderDepth = 16;
 
+// Logs the problem unless the previous scan met it too.
+void LogProblem(TKLog* log, RecurringProblems* problems, const std::string& text) {
+    if (!problems || problems->IsNew(text)) LogAdd(log, text, kLogInfo);
+}
+
 void ReadFolder(const std::string& tag, const std::string& folder, const std::string& relative,
-                int depth, TKLog* log, std::vector<std::string>& lines) {
+                int depth, TKLog* log, std::vector<std::string>& lines,
+                RecurringProblems* problems) {
     if (!WideDirectoryExists(folder)) return;
     if (SameTextAscii(FileNameWithoutExt(folder), "AutorunsDisabled")) return;
     WIN32_FIND_DATAW data;
@@ -33,7 +39,7 @@ void ReadFolder(const std::string& tag, const std::string& folder, const std::st
             // Junctions and directory links are not entered.
             const bool isLink = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
             if (!isLink && depth < kMaxFolderDepth) {
-                ReadFolder(tag, path, entryName + "\\", depth + 1, log, lines);
+                ReadFolder(tag, path, entryName + "\\", depth + 1, log, lines, problems);
             }
             continue;
         }
@@ -47,7 +53,7 @@ void ReadFolder(const std::string& tag, const std::string& folder, const std::st
         try {
             target = ShortcutTarget(path);
         } catch (const std::exception&) {
-            LogAdd(log, "Unable to read shortcut : " + path, kLogInfo);
+            LogProblem(log, problems, "Unable to read shortcut : " + path);
             continue;
         }
         if (!target.empty()) lines.push_back(EntryToLine({tag, entryName, target}));
@@ -59,6 +65,16 @@ HKEY RootKey(RegistryRoot root) {
 }
 
 }  // namespace
+
+bool RecurringProblems::IsNew(const std::string& problem) {
+    current_.insert(problem);
+    return !previous_.contains(problem);
+}
+
+void RecurringProblems::EndScan() {
+    previous_ = std::move(current_);
+    current_.clear();
+}
 
 // Read access on 32-bit Windows too: asking for full access would hide the
 // machine's keys from every standard user.
@@ -84,17 +100,14 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
 // One pass over the values, data included; only a value too large for the
 // buffer is read again on its own (and may have gone by then).
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
-                TKLog* log, std::vector<std::string>& lines, UnopenedKeys* unopened) {
+                TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems) {
     const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + keyPath;
     HKEY raw = nullptr;
     if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, WatchedKeyAccess(wow64), &raw) !=
         ERROR_SUCCESS) {
-        if (!unopened || unopened->FirstFailure(keyText)) {
-            LogAdd(log, "Unable to open " + keyText, kLogInfo);
-        }
+        LogProblem(log, problems, "Unable to open " + keyText);
         return;
     }
-    if (unopened) unopened->Opened(keyText);
     RegKey key(raw);
     std::wstring name(16384, L'\0');  // the longest value name and its NUL
     std::wstring data(2048, L'\0');
@@ -122,13 +135,14 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
 }
 
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
-                       std::vector<std::string>& lines) {
+                       std::vector<std::string>& lines, RecurringProblems* problems) {
     if (folderPath.empty()) return;
+    LoadInstallerFunctions();
     FsRedirectionOff redirectionOff;
     const std::string folder = folderPath.size() > 3 && folderPath.ends_with('\\')
                                    ? folderPath.substr(0, folderPath.size() - 1)
                                    : folderPath;
-    ReadFolder(tag, folder, "", 0, log, lines);
+    ReadFolder(tag, folder, "", 0, log, lines, problems);
 }
 
 std::string EntryLaunchPath(const TSuEntry& entry) {
@@ -136,18 +150,21 @@ std::string EntryLaunchPath(const TSuEntry& entry) {
                            GetSpecialFolderPath(kFolderStartupUser));
 }
 
-std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, UnopenedKeys* unopened) {
+std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
+                                              RecurringProblems* problems) {
     std::vector<std::string> lines;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
         LogAdd(log, location.logText, kLogVerbose);
         if (location.kind == LocationKind::kRegistry) {
             ReadRunKey(location.tag, RootKey(location.root), location.keyPath, wow64, log, lines,
-                       unopened);
+                       problems);
         } else {
-            ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folderId), log, lines);
+            ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folderId), log, lines,
+                              problems);
         }
     }
+    if (problems) problems->EndScan();
     return lines;
 }
 

@@ -13,23 +13,27 @@
 
 namespace pellaro {
 
-// The watched keys that could not be opened at the last try. A key that
-// stays unopenable (a RunOnce key that does not exist, say) is logged once,
-// not at every scan: every 2000 ms it would push the log's history out.
-class UnopenedKeys {
+// What a scan cannot read (a key that cannot be opened, a shortcut that
+// cannot be loaded) is logged once per appearance, not at every scan: a
+// missing RunOnce key every 2000 ms would push the log's history out within
+// hours. A problem that a scan no longer meets is forgotten, so it is logged
+// again when it comes back.
+class RecurringProblems {
 public:
-    // True when the key was openable (or unknown) until now.
-    bool FirstFailure(const std::string& keyText) { return keys_.insert(keyText).second; }
-    void Opened(const std::string& keyText) { keys_.erase(keyText); }
+    // True when the previous scan did not meet this problem.
+    bool IsNew(const std::string& problem);
+    // Ends a scan: what it did not meet is forgotten.
+    void EndScan();
 
 private:
-    std::set<std::string> keys_;
+    std::set<std::string> previous_;
+    std::set<std::string> current_;
 };
 
 // Every location in table order; the two "HKLM64" keys only on 64-bit
 // Windows. Each location's text is logged (Verbose) before it is read.
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
-                                              UnopenedKeys* unopened = nullptr);
+                                              RecurringProblems* problems = nullptr);
 
 // What to hand to the shell for an entry, with the two Startup folders
 // looked up now.
@@ -40,7 +44,8 @@ std::string EntryLaunchPath(const TSuEntry& entry);
 REGSAM WatchedKeyAccess(bool wow64);
 
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
-                TKLog* log, std::vector<std::string>& lines, UnopenedKeys* unopened = nullptr);
+                TKLog* log, std::vector<std::string>& lines,
+                RecurringProblems* problems = nullptr);
 // Appends tag, TAB, name, TAB, data for each REG_SZ value of the list, read
 // one by one. A value gone since it was listed is skipped with one log line.
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
@@ -50,6 +55,6 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
 // One Startup folder and its subfolders; entries in a subfolder carry their
 // path relative to the Startup folder in their name.
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
-                       std::vector<std::string>& lines);
+                       std::vector<std::string>& lines, RecurringProblems* problems = nullptr);
 
 }  // namespace pellaro

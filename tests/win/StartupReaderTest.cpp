@@ -8,6 +8,7 @@
 #include "app/U_ZaltUtils.h"
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
+#include "win32/Registry.h"
 
 using namespace pellaro;
 using test::TemporaryValue;
@@ -73,10 +74,11 @@ TEST(ReadRunKey, AMissingKeyIsLoggedWithItsPathAndAVanishedValueSkipped) {
     EXPECT_EQ(Messages(*log.get()),
               std::vector<std::string>{"Unable to open HKCU\\SOFTWARE\\PellaroNoSuchKey\\run\\"});
     // Scan after scan, a key that stays missing is logged once.
-    UnopenedKeys unopened;
+    RecurringProblems problems;
     for (int scan = 0; scan < 3; ++scan) {
         ReadRunKey("HKCU:Run", HKEY_CURRENT_USER, "SOFTWARE\\PellaroNoSuchKey\\run\\", true,
-                   log.get(), lines, &unopened);
+                   log.get(), lines, &problems);
+        problems.EndScan();
     }
     EXPECT_EQ(Messages(*log.get()).size(), 2u);
 
@@ -166,6 +168,52 @@ TEST(ReadStartupFolder, SubfoldersShortcutsAndWhatIsSkipped) {
     ReadStartupFolder("Startup (User)", root + "\\missing", nullptr, none);
     ReadStartupFolder("Startup (User)", "", nullptr, none);
     EXPECT_TRUE(none.empty());
+}
+
+// A shortcut that cannot be read is logged when it appears, not at every
+// scan; gone and back, it is logged again. So is a key that was readable in
+// between.
+TEST(ReadStartupFolder, AnUnreadableShortcutIsLoggedOncePerAppearance) {
+    test::ScratchFolder scratch("unreadable");
+    const std::string broken = scratch.File("broken.lnk", "not a shortcut");
+    test::CapturingLog log;
+    RecurringProblems problems;
+    const auto scan = [&] {
+        std::vector<std::string> lines;
+        ReadStartupFolder("Startup (User)", scratch.Path(), log.get(), lines, &problems);
+        ReadRunKey("HKCU:Run", HKEY_CURRENT_USER, "SOFTWARE\\PellaroComesAndGoes", true, log.get(),
+                   lines, &problems);
+        problems.EndScan();
+    };
+    for (int i = 0; i < 5; ++i) scan();
+    const std::vector<std::string> once = {"Unable to open HKCU\\SOFTWARE\\PellaroComesAndGoes",
+                                           "Unable to read shortcut : " + broken};
+    EXPECT_EQ(Messages(*log.get()), once);
+
+    DeleteFileW(Widen(broken).c_str());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"SOFTWARE\\PellaroComesAndGoes", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+    scan();
+    scan();
+    EXPECT_EQ(Messages(*log.get()).size(), 2u) << "nothing to say while all is readable";
+
+    scratch.File("broken.lnk", "not a shortcut");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\PellaroComesAndGoes");
+    for (int i = 0; i < 3; ++i) scan();
+    EXPECT_EQ(Messages(*log.get()).size(), 4u) << "back again: logged again, once";
+}
+
+// Any enumeration error ends the walk over subkeys (an invalid handle fails
+// at every index).
+TEST(SubkeyNames, AnEnumerationErrorEndsTheWalk) {
+    EXPECT_TRUE(SubkeyNames(reinterpret_cast<HKEY>(static_cast<uintptr_t>(0x7FFFFFF0))).empty());
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE", 0, KEY_READ, &key), ERROR_SUCCESS);
+    EXPECT_FALSE(SubkeyNames(key).empty());
+    RegCloseKey(key);
 }
 
 // The fixture "startup_loop" links C:\pellaro-tests\loop\sub\back to its
