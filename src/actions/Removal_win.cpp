@@ -12,21 +12,23 @@ namespace {
 
 // A Startup-folder entry: the file its name stands for inside the folder,
 // and only there.
-void DeleteStartupFile(const StartupLocation& location, const std::string& name, TKLog* log) {
+bool DeleteStartupFile(const StartupLocation& location, const std::string& name, TKLog* log) {
     if (!IsSafeStartupName(name)) {
         LogAdd(log, "Refused to delete outside the Startup folder : " + name, kLogInfo);
-        return;
+        return false;
     }
     std::string folder = GetSpecialFolderPath(location.folderId);
     if (folder.empty()) {
         LogAdd(log, "Startup folder not found, nothing deleted : " + name, kLogInfo);
-        return;
+        return false;
     }
     if (!folder.ends_with('\\')) folder += '\\';
     const std::string path = folder + name;
     FsRedirectionOff redirectionOff;
     WideDeleteFile(path);
-    if (WideFileExists(path)) LogAdd(log, "Failed to delete : " + path, kLogInfo);
+    if (!WideFileExists(path)) return true;
+    LogAdd(log, "Failed to delete : " + path, kLogInfo);
+    return false;
 }
 
 }  // namespace
@@ -35,38 +37,38 @@ REGSAM RemovalKeyAccess(bool wow64) {
     return wow64 ? (KEY_READ | KEY_SET_VALUE | KEY_WOW64_64KEY) : KEY_ALL_ACCESS;
 }
 
-void DeleteRunValue(HKEY root, const std::string& keyPath, const std::string& valueName, TKLog* log,
+bool DeleteRunValue(HKEY root, const std::string& keyPath, const std::string& valueName, TKLog* log,
                     bool wow64) {
     HKEY raw = nullptr;
     if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, RemovalKeyAccess(wow64), &raw) !=
         ERROR_SUCCESS) {
         LogAdd(log, "Unable to open " + std::string(RootKeyShortName(root)) + "\\" + keyPath,
                kLogInfo);
-        return;
+        return false;
     }
     RegKey key(raw);
     const std::wstring name = Widen(valueName);
     if (RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) !=
         ERROR_SUCCESS) {
         LogAdd(log, "Key/value not found " + keyPath + "/" + valueName, kLogInfo);
-        return;
+        return true;
     }
     if (RegDeleteValueW(key.get(), name.c_str()) != ERROR_SUCCESS) {
         LogAdd(log, "Unable to delete key/value " + keyPath + "/" + valueName, kLogInfo);
+        return false;
     }
+    return true;
 }
 
-void RemoveEntry(const TSuEntry& entry, TKLog* log, bool wow64) {
+bool RemoveEntry(const TSuEntry& entry, TKLog* log, bool wow64) {
     LogAdd(log, "Removing : " + EntryToLine(entry), kLogInfo);
     const StartupLocation* location = FindLocation(entry.Location);  // exact tag
-    if (!location) return;
-    if (location->kind == LocationKind::kFolder) {
-        DeleteStartupFile(*location, entry.Name, log);
-        return;
-    }
+    if (!location) return false;
+    if (location->kind == LocationKind::kFolder)
+        return DeleteStartupFile(*location, entry.Name, log);
     const HKEY root =
         location->root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    DeleteRunValue(root, location->keyPath, entry.Name, log, wow64);
+    return DeleteRunValue(root, location->keyPath, entry.Name, log, wow64);
 }
 
 }  // namespace pellaro

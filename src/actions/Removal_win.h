@@ -15,8 +15,10 @@ namespace pellaro {
 // Windows.
 REGSAM RemovalKeyAccess(bool wow64);
 
-void RemoveEntry(const TSuEntry& entry, TKLog* log, bool wow64);
-void DeleteRunValue(HKEY root, const std::string& keyPath, const std::string& valueName, TKLog* log,
+// True when the entry is no longer in its place: deleted now, or already
+// gone. False (and logged) when it stays: refused, or the delete failed.
+bool RemoveEntry(const TSuEntry& entry, TKLog* log, bool wow64);
+bool DeleteRunValue(HKEY root, const std::string& keyPath, const std::string& valueName, TKLog* log,
                     bool wow64);
 
 }  // namespace pellaro

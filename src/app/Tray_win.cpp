@@ -6,6 +6,11 @@
 
 namespace pellaro {
 
+TrayIcon::TrayIcon(ShellNotify notify)
+    : notify_(notify ? std::move(notify) : [](DWORD message, NOTIFYICONDATAW* data) {
+          return Shell_NotifyIconW(message, data);
+      }) {}
+
 NOTIFYICONDATAW TrayIcon::Data() const {
     NOTIFYICONDATAW data = {};
     data.cbSize = sizeof data;
@@ -22,27 +27,32 @@ void TrayIcon::SetTip(const std::string& tip) {
     tip_ = Widen(tip);
     if (!visible_) return;
     NOTIFYICONDATAW data = Data();
-    Shell_NotifyIconW(NIM_MODIFY, &data);
+    notify_(NIM_MODIFY, &data);
 }
 
-void TrayIcon::Show() {
-    if (visible_ || !owner_) return;
+bool TrayIcon::Show() {
+    if (!owner_) return false;
+    wanted_ = true;
+    if (visible_) return true;
     NOTIFYICONDATAW data = Data();
-    Shell_NotifyIconW(NIM_ADD, &data);
+    if (!notify_(NIM_ADD, &data)) return false;
+    // Version 4: the keyboard's menu key and the anchor point come along.
     data.uVersion = NOTIFYICON_VERSION_4;
-    Shell_NotifyIconW(NIM_SETVERSION, &data);
+    notify_(NIM_SETVERSION, &data);
     visible_ = true;
+    return true;
 }
 
 void TrayIcon::Hide() {
+    wanted_ = false;
     if (!visible_) return;
     NOTIFYICONDATAW data = Data();
-    Shell_NotifyIconW(NIM_DELETE, &data);
+    notify_(NIM_DELETE, &data);
     visible_ = false;
 }
 
 void TrayIcon::Restore() {
-    if (!visible_) return;
+    if (!wanted_) return;
     visible_ = false;
     Show();
 }

@@ -42,6 +42,9 @@ public:
     void Add(std::string_view text, int level);
     void Save();
     void Open();
+    // The log exists before its file is known: the main window makes it at
+    // once and gives it the file at start-up.
+    void AttachFile(std::string fileName) { fileName_ = std::move(fileName); }
     // From now on the log keeps its lines but writes no file (a portable
     // copy's exit removes the log file, which must not come back).
     void DetachFile() { fileName_.clear(); }

@@ -3,22 +3,16 @@
 #include <windowsx.h>
 
 #include "actions/FileUtils_win.h"
+#include "actions/Shortcut_win.h"
 #include "app/AppInfo.h"
 #include "app/InstalledPrograms_win.h"
 #include "app/Settings_win.h"
 #include "app/SingleInstance_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
-#include "actions/Export.h"
-#include "actions/Removal_win.h"
-#include "lists/ListFile.h"
-#include "lists/ListFiles_win.h"
-#include "monitor/StartupReader_win.h"
 #include "resource.h"
-#include "ui/ErrorReport_win.h"
+#include "ui/NestedLoops_win.h"
 #include "update/U_HTTP_Custo_win.h"
-#include "win32/FileIo.h"
-#include "win32/SystemError.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -30,6 +24,11 @@ constexpr UINT_PTR kStartupFallbackTimer = 2;
 // while another program holds the focus may never be activated; it starts
 // up after this delay all the same, so the guard never sleeps.
 constexpr UINT kStartupFallbackDelay = 1500;
+// At logon the taskbar may not take icons yet: the icon is tried again at
+// this interval until it shows (and at once when the taskbar announces
+// itself).
+constexpr UINT_PTR kTrayRetryTimer = 3;
+constexpr UINT kTrayRetryInterval = 2000;
 constexpr UINT kStartupMessage = WM_APP + 2;
 constexpr int kLogMaxLines = 10000;
 
@@ -37,18 +36,22 @@ constexpr int kLogMaxLines = 10000;
 
 TMainDlg::TMainDlg(MainDlgOptions options)
     : options_(std::move(options)),
+      tray_(options_.shellNotify),
       settingsDlg_(options_.programPath),
-      aboutDlg_(options_.programPath) {}
+      aboutDlg_(options_.programPath),
+      log_("", false, kLogMaxLines, logEnvironment_) {}
 
 TMainDlg::~TMainDlg() {
-    if (window_) DestroyWindow(window_);
+    if (Handle()) DestroyWindow(Handle());
     for (HMENU menu : menuResources_) {
         if (menu) DestroyMenu(menu);
     }
+    AllowNestedLoops();
 }
 
 bool TMainDlg::Create(HINSTANCE instance) {
     instance_ = instance;
+    AllowNestedLoops();
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
@@ -71,172 +74,159 @@ bool TMainDlg::Create(HINSTANCE instance) {
     // The design has a fixed border; start-up makes it resizable.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
-    window_ = CreateWindowExW(WS_EX_CONTROLPARENT, options_.windowClass.c_str(),
-                              Widen(kAppTitle).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, nullptr, menu, instance, this);
-    if (!window_) return false;
+    HWND window =
+        CreateWindowExW(WS_EX_CONTROLPARENT, options_.windowClass.c_str(), Widen(kAppTitle).c_str(),
+                        style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                        menu, instance, static_cast<GuardedWindow*>(this));
+    if (!window) return false;
 
     RECT frame = {0, 0, layout_.Scale(588), layout_.Scale(491)};
     AdjustWindowRectEx(&frame, style, TRUE, WS_EX_CONTROLPARENT);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top + GetSystemMetrics(SM_CYHSCROLL);
-    SetWindowPos(window_, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+    SetWindowPos(window, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                  (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    tray_.Attach(window_, windowClass.hIcon);
+    tray_.Attach(window, windowClass.hIcon);
     FormCreate();
-    ShowWindow(window_, SW_SHOWNORMAL);
-    UpdateWindow(window_);
-    SetTimer(window_, kStartupFallbackTimer, kStartupFallbackDelay, nullptr);
+    ShowWindow(window, SW_SHOWNORMAL);
+    UpdateWindow(window);
+    SetTimer(window, kStartupFallbackTimer, kStartupFallbackDelay, nullptr);
     return true;
 }
 
 bool TMainDlg::PreTranslate(MSG& message) {
-    if (!window_) return false;
-    if (accelerators_ && TranslateAcceleratorW(window_, accelerators_, &message)) return true;
-    return IsDialogMessageW(window_, &message) != FALSE;
+    HWND window = Handle();
+    if (!window) return false;
+    if (accelerators_ && TranslateAcceleratorW(window, accelerators_, &message)) return true;
+    return IsDialogMessageW(window, &message) != FALSE;
 }
 
-// No exception may cross into the window system: whatever a handler raises
-// ends that handler and reaches the general error report.
-LRESULT CALLBACK TMainDlg::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        auto* self = static_cast<TMainDlg*>(create->lpCreateParams);
-        self->window_ = window;
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-    }
-    auto* self = reinterpret_cast<TMainDlg*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return GuardedCall(
-        window, [&] { return self->HandleMessage(message, wParam, lParam); }, LRESULT{0});
-}
-
-LRESULT TMainDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+TMainDlg::Handled TMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CREATE:
-            layout_.Create(window_, instance_);
-            entryList_.Attach(layout_.List());
-            return 0;
+        case WM_CREATE: return OnCreate();
         case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
-        case WM_SIZE: OnSize(wParam); return 0;
-        case WM_GETMINMAXINFO: {
-            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            const SIZE minimum = layout_.MinimumWindowSize();
-            info->ptMinTrackSize = {minimum.cx, minimum.cy};
-            return 0;
-        }
-        case WM_PAINT: {
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(window_, &paint);
-            layout_.PaintHeader(dc);
-            EndPaint(window_, &paint);
-            return 0;
-        }
-        case WM_CTLCOLORSTATIC: {
-            const HWND control = reinterpret_cast<HWND>(lParam);
-            if (control == layout_.HeaderTitle() || control == layout_.HeaderLine() ||
-                GetDlgCtrlID(control) == IDC_TOP_PICTURE) {
-                SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 255, 255));
-                return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
-            }
-            break;
-        }
-        case WM_CTLCOLORBTN:
-            // Themed buttons fill their corners with the parent's colour.
-            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-        case WM_ACTIVATEAPP:
-            if (wParam && !startedUp_) PostMessageW(window_, kStartupMessage, 0, 0);
-            break;
+        case WM_SIZE: return OnSize(wParam);
+        case WM_GETMINMAXINFO: return OnGetMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lParam));
+        case WM_PAINT: return OnPaint();
+        case WM_CTLCOLORSTATIC:
+            return OnCtlColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        // Themed buttons fill their corners with the parent's colour.
+        case WM_CTLCOLORBTN: return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+        case WM_ACTIVATEAPP: return OnActivateApp(wParam != FALSE);
         case kStartupMessage: AppEvtActivate(); return 0;
-        case WM_TIMER:
-            if (wParam == kStartupFallbackTimer) {
-                KillTimer(window_, kStartupFallbackTimer);
-                AppEvtActivate();
-            } else if (wParam == kScanTimer) {
-                SuTmrTimer();
-            }
-            return 0;
-        case WM_COMMAND: OnCommand(LOWORD(wParam)); return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_MINIMIZE) {
-                HideApplication();
-                return 0;
-            }
-            break;
-        case WM_CONTEXTMENU:
-            if (reinterpret_cast<HWND>(wParam) == layout_.List()) {
-                POINT at = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-                if (at.x == -1 && at.y == -1) {  // from the keyboard
-                    RECT list;
-                    GetWindowRect(layout_.List(), &list);
-                    at = {list.left + 8, list.top + 8};
-                }
-                ShowPopup(1, -1, at);
-                return 0;
-            }
-            break;
-        case kTrayCallbackMessage: OnTrayEvent(LOWORD(lParam)); return 0;
-        case WM_COPYDATA: {
-            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            if (!data || data->dwData != kCommandLineCopyData) break;
-            // JvAppInstancesCmdLineReceived: a second start; its command
-            // line itself is not looked at.
-            ShowApplication();
-            return TRUE;
-        }
-        case WM_CLOSE:
-            FormClose();
-            DestroyWindow(window_);
-            return 0;
-        case WM_ENDSESSION:
-            if (wParam) {
-                FormClose();
-                FormDestroy();
-            }
-            return 0;
-        case WM_DESTROY:
-            FormDestroy();
-            PostQuitMessage(0);
-            return 0;
-        case WM_NCDESTROY:
-            SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
-            window_ = nullptr;
-            return 0;
+        case WM_TIMER: return OnTimer(wParam);
+        case WM_COMMAND: return OnCommand(LOWORD(wParam));
+        case WM_SYSCOMMAND: return OnSysCommand(wParam);
+        case WM_CONTEXTMENU: return OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        case kTrayCallbackMessage: return OnTrayEvent(LOWORD(lParam), wParam);
+        case kUpdateDoneMessage: UpdateCheckDone(); return 0;
+        case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+        case WM_CLOSE: return OnClose();
+        case WM_ENDSESSION: return OnEndSession(wParam != FALSE);
+        case WM_DESTROY: return OnDestroy();
         default:
-            if (message == taskbarCreated_ && taskbarCreated_ != 0) {
-                tray_.Restore();
-                return 0;
-            }
-            break;
+            if (taskbarCreated_ != 0 && message == taskbarCreated_) return OnTaskbarCreated();
+            return std::nullopt;
     }
-    return DefWindowProcW(window_, message, wParam, lParam);
 }
 
-void TMainDlg::OnSize(WPARAM kind) {
-    // The minimise button hides the window to the tray, as "Hide" does.
+TMainDlg::Handled TMainDlg::OnCreate() {
+    layout_.Create(Handle(), instance_);
+    entryList_.Attach(layout_.List());
+    return 0;
+}
+
+TMainDlg::Handled TMainDlg::OnPaint() {
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(Handle(), &paint);
+    layout_.PaintHeader(dc);
+    EndPaint(Handle(), &paint);
+    return 0;
+}
+
+TMainDlg::Handled TMainDlg::OnCtlColorStatic(HDC dc, HWND control) {
+    if (control != layout_.HeaderTitle() && control != layout_.HeaderLine() &&
+        GetDlgCtrlID(control) != IDC_TOP_PICTURE) {
+        return std::nullopt;
+    }
+    SetBkColor(dc, RGB(255, 255, 255));
+    return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+}
+
+TMainDlg::Handled TMainDlg::OnGetMinMaxInfo(MINMAXINFO& info) {
+    const SIZE minimum = layout_.MinimumWindowSize();
+    info.ptMinTrackSize = {minimum.cx, minimum.cy};
+    return 0;
+}
+
+TMainDlg::Handled TMainDlg::OnActivateApp(bool active) {
+    if (active && !startedUp_) PostMessageW(Handle(), kStartupMessage, 0, 0);
+    return std::nullopt;
+}
+
+TMainDlg::Handled TMainDlg::OnTimer(UINT_PTR timer) {
+    switch (timer) {
+        case kStartupFallbackTimer: AppEvtActivate(); break;
+        case kScanTimer: ScanEntries(); break;  // SuTmrTimer
+        case kTrayRetryTimer: ShowTrayIcon(); break;
+        default: break;
+    }
+    return 0;
+}
+
+TMainDlg::Handled TMainDlg::OnSysCommand(WPARAM command) {
+    if ((command & 0xFFF0) != SC_MINIMIZE) return std::nullopt;
+    HideApplication();
+    return 0;
+}
+
+TMainDlg::Handled TMainDlg::OnContextMenu(HWND control, LPARAM position) {
+    if (control != layout_.List()) return std::nullopt;
+    POINT at = {GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+    if (at.x == -1 && at.y == -1) {  // from the keyboard
+        RECT list;
+        GetWindowRect(layout_.List(), &list);
+        at = {list.left + 8, list.top + 8};
+    }
+    ShowPopup(1, -1, at);
+    return 0;
+}
+
+// JvAppInstancesCmdLineReceived: a second start; its command line itself is
+// not looked at.
+TMainDlg::Handled TMainDlg::OnCopyData(const COPYDATASTRUCT* data) {
+    if (!data || data->dwData != kCommandLineCopyData) return std::nullopt;
+    ShowApplication();
+    return TRUE;
+}
+
+TMainDlg::Handled TMainDlg::OnSize(WPARAM kind) {
+    // The minimise button hides the window to the tray, as "Hide" does,
+    // when there is a tray icon to come back from.
     if (kind == SIZE_MINIMIZED) {
-        ShowWindow(window_, SW_HIDE);
-        inTray_ = true;
-        return;
+        if (tray_.Visible()) {
+            ShowWindow(Handle(), SW_HIDE);
+            inTray_ = true;
+        }
+        return 0;
     }
     layout_.Arrange();
-    InvalidateRect(window_, nullptr, FALSE);
+    InvalidateRect(Handle(), nullptr, FALSE);
+    return 0;
 }
 
-void TMainDlg::OnCommand(int id) {
-    // Until start-up has made the log and the lists, only these commands
-    // have something to act on.
-    const bool needsStartUp = id != IDM_QUIT && id != IDM_SHOW && id != IDM_ABOUT &&
-                              id != IDM_BUGREPORT && id != IDM_CHANGELOG && id != IDM_EXPORT;
-    if (needsStartUp && !whiteList_) return;
+TMainDlg::Handled TMainDlg::OnCommand(int id) {
+    // Until start-up has loaded the lists, only these commands have
+    // something to act on.
+    const bool needsLists = id != IDM_QUIT && id != IDM_SHOW && id != IDM_ABOUT &&
+                            id != IDM_BUGREPORT && id != IDM_CHANGELOG && id != IDM_EXPORT;
+    if (needsLists && !listsLoaded_) return 0;
     switch (id) {
-        case IDM_QUIT: PostMessageW(window_, WM_CLOSE, 0, 0); break;
+        case IDM_QUIT: PostMessageW(Handle(), WM_CLOSE, 0, 0); break;
         case IDM_SHOW: ShowApplication(); break;
-        case IDM_REFRESH: SuTmrTimer(); break;
-        case IDM_OPENLOG:
-            if (log_) log_->Open();
-            break;
+        case IDM_REFRESH: ScanEntries(); break;
+        case IDM_OPENLOG: log_.Open(); break;
         case IDM_SETTINGS: Settings1Click(); break;
         case IDC_WHITE_BTN: white_btnClick(); break;
         case IDC_BLACK_BTN: black_btnClick(); break;
@@ -245,59 +235,83 @@ void TMainDlg::OnCommand(int id) {
         case IDM_SEARCH: Search1Click(); break;
         case IDM_EXPORT_TEXT: ExportList("\t", "txt"); break;
         case IDM_EXPORT_CSV: ExportList(";", "csv"); break;
-        case IDM_WHITELIST: EditList("White List Editor", *whiteList_, "White list"); break;
-        case IDM_BLACKLIST: EditList("Black List Editor", *blackList_, "Black list"); break;
+        case IDM_WHITELIST: EditList("White List Editor", whiteList_, "White list"); break;
+        case IDM_BLACKLIST: EditList("Black List Editor", blackList_, "Black list"); break;
         case IDM_ABOUT: About1Click(); break;
         case IDM_CHECKUPDATE: Checkforupdate1Click(); break;
-        case IDM_BUGREPORT: ShellOpen(window_, "", kBugTrackerUrl); break;
-        case IDM_CHANGELOG: ShellOpen(window_, "", kChangeLogUrl); break;
+        case IDM_BUGREPORT: ShellOpen(Handle(), "", kBugTrackerUrl); break;
+        case IDM_CHANGELOG: ShellOpen(Handle(), "", kChangeLogUrl); break;
         case IDM_EXPORT: {
             // Ctrl+E opens the "Export" submenu where the list is.
+            if (NestedLoopsRefused()) break;
             RECT list;
             GetWindowRect(layout_.List(), &list);
-            HMENU actionMenu = GetSubMenu(GetMenu(window_), 2);
+            HMENU actionMenu = GetSubMenu(GetMenu(Handle()), 2);
             TrackPopupMenuEx(GetSubMenu(actionMenu, 1), TPM_LEFTALIGN | TPM_RIGHTBUTTON,
-                             list.left + 8, list.top + 8, window_, nullptr);
+                             list.left + 8, list.top + 8, Handle(), nullptr);
             break;
         }
         default: break;
     }
+    return 0;
 }
 
-void TMainDlg::OnTrayEvent(UINT event) {
+// With icon version 4 the anchor comes in wParam: the icon's place for the
+// keyboard's menu key, the pointer for a click.
+TMainDlg::Handled TMainDlg::OnTrayEvent(UINT event, WPARAM anchor) {
     switch (event) {
         case WM_LBUTTONDBLCLK:  // trayDblClick; a single click does nothing
         case NIN_KEYSELECT: ShowApplication(); break;
-        case WM_CONTEXTMENU: {
-            POINT at;
-            GetCursorPos(&at);
-            ShowPopup(0, IDM_SHOW, at);
+        case WM_CONTEXTMENU:
+            ShowPopup(0, IDM_SHOW, {GET_X_LPARAM(anchor), GET_Y_LPARAM(anchor)});
             break;
-        }
         default: break;
     }
+    return 0;
 }
 
 void TMainDlg::ShowPopup(int menuIndex, int defaultItem, POINT at) {
+    if (NestedLoopsRefused()) return;
     HMENU popup = GetSubMenu(menuResources_[menuIndex], 0);
     if (defaultItem >= 0) SetMenuDefaultItem(popup, defaultItem, FALSE);
     if (menuIndex == 1) RightClickMenuPopup(popup);
     // Without the foreground, a tray menu would not close on a click elsewhere.
-    SetForegroundWindow(window_);
-    TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, window_, nullptr);
-    PostMessageW(window_, WM_NULL, 0, 0);
+    SetForegroundWindow(Handle());
+    TrackPopupMenuEx(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, at.x, at.y, Handle(), nullptr);
+    PostMessageW(Handle(), WM_NULL, 0, 0);
 }
 
+// Explorer restarted, or the taskbar came up after us at logon.
+TMainDlg::Handled TMainDlg::OnTaskbarCreated() {
+    tray_.Restore();
+    ShowTrayIcon();
+    return 0;
+}
+
+void TMainDlg::ShowTrayIcon() {
+    if (!tray_.Show()) {
+        SetTimer(Handle(), kTrayRetryTimer, kTrayRetryInterval, nullptr);
+        return;
+    }
+    KillTimer(Handle(), kTrayRetryTimer);
+    if (hideWhenTrayShows_) HideApplication();
+}
+
+// Without a tray icon the window would be unreachable once hidden: it
+// stays minimised on the taskbar until the icon shows.
 void TMainDlg::HideApplication() {
-    ShowWindow(window_, SW_MINIMIZE);
-    ShowWindow(window_, SW_HIDE);
+    hideWhenTrayShows_ = !tray_.Visible();
+    ShowWindow(Handle(), SW_MINIMIZE);
+    if (hideWhenTrayShows_) return;
+    ShowWindow(Handle(), SW_HIDE);
     inTray_ = true;
 }
 
 void TMainDlg::ShowApplication() {
-    ShowWindow(window_, SW_SHOW);
-    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
-    SetForegroundWindow(window_);
+    hideWhenTrayShows_ = false;
+    ShowWindow(Handle(), SW_SHOW);
+    if (IsIconic(Handle())) ShowWindow(Handle(), SW_RESTORE);
+    SetForegroundWindow(Handle());
     inTray_ = false;
 }
 
@@ -307,14 +321,16 @@ std::string TMainDlg::FirstArgument() const {
 
 void TMainDlg::AppEvtActivate() {
     // 1. Unhook: start-up runs once per process.
-    if (startedUp_) return;
+    if (startedUp_ || closing_) return;
+    Busy busy(*this);
     startedUp_ = true;
-    KillTimer(window_, kStartupFallbackTimer);
+    KillTimer(Handle(), kStartupFallbackTimer);
+    LoadInstallerFunctions();
 
     // 2. Make the window resizable.
-    SetWindowLongPtrW(window_, GWL_STYLE,
-                      GetWindowLongPtrW(window_, GWL_STYLE) | WS_THICKFRAME | WS_MAXIMIZEBOX);
-    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+    SetWindowLongPtrW(Handle(), GWL_STYLE,
+                      GetWindowLongPtrW(Handle(), GWL_STYLE) | WS_THICKFRAME | WS_MAXIMIZEBOX);
+    SetWindowPos(Handle(), nullptr, 0, 0, 0, 0,
                  SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 
     // 3. First run: no recorded path and no "settings.ini" with content.
@@ -326,15 +342,14 @@ void TMainDlg::AppEvtActivate() {
     // 4. Caption and tray icon.
     const std::string caption =
         std::string(kAppTitle) + " v" + FileVersionText(options_.programPath);
-    SetWindowTextW(window_, Widen(caption).c_str());
+    SetWindowTextW(Handle(), Widen(caption).c_str());
     tray_.SetTip(caption);
-    tray_.Show();
+    ShowTrayIcon();
 
     // 5. and 6. Snapshot and log.
-    snapshot_ = std::make_unique<EntryLineList>(comparer_);
+    snapshot_.Clear();
     dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
-    log_ = std::make_unique<TKLog>(dataFolder_ + kAppTitle + ".log", false, kLogMaxLines,
-                                   logEnvironment_);
+    log_.AttachFile(dataFolder_ + kAppTitle + ".log");
 
     // 7. The start-up header.
     WriteStartupHeader(caption);
@@ -352,44 +367,90 @@ void TMainDlg::AppEvtActivate() {
     //     the settings are in place before the first scan.
     if (firstRun) {
         settingsDlg_.ForceStartup = true;
-        settingsDlg_.Execute(instance_, window_);
+        settingsDlg_.Execute(instance_, Handle());
     }
+    if (closing_) return;
 
-    // 12. The scan loop: the first scan runs at once.
+    // 12. The scan loop: the first scan runs as soon as start-up returns.
     firstScan_ = true;
     scanTimerEnabled_ = true;
-    SuTmrTimer();
+    ScanEntries();
 
     // 13. The update check of every start, which tells the user only about
-    //     a newer version.
-    updateEngine_ = std::make_unique<TRivuRida>(log_.get(), kAppTitle);
+    //     a newer version; it starts after the first scan.
+    updateEngine_ = std::make_unique<TRivuRida>(&log_, kAppTitle);
     updateEngine_->BaseAddress = options_.updateCheckAddress;
-    if (options_.checkForUpdateAtStart) {
-        quietUpdateCheck_ = true;
-        Checkforupdate1Click();
-    }
+    startupCheckWanted_ = options_.checkForUpdateAtStart;
 }
 
 void TMainDlg::WriteStartupHeader(const std::string& caption) {
-    TKLog* log = log_.get();
-    LogAdd(log, "Starting", kLogInfo);
-    LogAdd(log, "Debug mode", kLogVerbose);
-    LogAdd(log, options_.programPath, kLogInfo);
-    LogAdd(log, caption, kLogInfo);
-    LogAdd(log, "Windows : " + GetWindowsVersionText(), kLogInfo);
-    LogAdd(log, std::string("64Bits : ") + YesNo(IsWow64()), kLogInfo);
-    LogAdd(log, std::string("Administrator : ") + YesNo(IsAdministrator()), kLogInfo);
-    LogAdd(log, std::string("Portable : ") + YesNo(IsPortableMode()), kLogInfo);
-    LogAdd(log, "OpenSSL : " + GetSslVersionText(), kLogInfo);
-    if (!options_.arguments.empty()) LogAdd(log, FirstArgument(), kLogInfo);
+    LogAdd(&log_, "Starting", kLogInfo);
+    LogAdd(&log_, "Debug mode", kLogVerbose);
+    LogAdd(&log_, options_.programPath, kLogInfo);
+    LogAdd(&log_, caption, kLogInfo);
+    LogAdd(&log_, "Windows : " + GetWindowsVersionText(), kLogInfo);
+    LogAdd(&log_, std::string("64Bits : ") + YesNo(IsWow64()), kLogInfo);
+    LogAdd(&log_, std::string("Administrator : ") + YesNo(IsAdministrator()), kLogInfo);
+    LogAdd(&log_, std::string("Portable : ") + YesNo(IsPortableMode()), kLogInfo);
+    LogAdd(&log_, "OpenSSL : " + GetSslVersionText(), kLogInfo);
+    if (!options_.arguments.empty()) LogAdd(&log_, FirstArgument(), kLogInfo);
+}
+
+void TMainDlg::OnUnwound() {
+    if (!Handle() || destroying_) return;
+    while (scanWanted_ && !closing_) {
+        scanWanted_ = false;
+        ScanEntries();
+    }
+    if (startupCheckWanted_ && !closing_) {
+        startupCheckWanted_ = false;
+        quietUpdateCheck_ = true;
+        Checkforupdate1Click();
+    }
+    if (closing_) DestroyWindow(Handle());
+}
+
+// The close is never refused: the nested loops end first (the editor as by
+// its "Close", a warning as by its close box, message boxes and menus
+// dismissed), and the window goes once they have unwound.
+TMainDlg::Handled TMainDlg::OnClose() {
+    closing_ = true;
+    EndNestedLoops();
+    return 0;
+}
+
+// Logging off: the process may end as soon as this returns, whatever is on
+// the stack. What must last is written now; nothing is freed.
+TMainDlg::Handled TMainDlg::OnEndSession(bool ending) {
+    if (!ending) return 0;
+    closing_ = true;
+    EndNestedLoops();
+    try {
+        SaveLists();  // an open editor's changes
+    } catch (const std::exception& error) {
+        LogAdd(&log_, error.what(), kLogError);
+    }
+    FormClose();
+    log_.Save();
+    return 0;
+}
+
+TMainDlg::Handled TMainDlg::OnDestroy() {
+    destroying_ = true;
+    FormClose();
+    FormDestroy();
+    PostQuitMessage(0);
+    return 0;
 }
 
 void TMainDlg::FormClose() {
-    KillTimer(window_, kScanTimer);
+    if (formClosed_) return;
+    formClosed_ = true;
+    KillTimer(Handle(), kScanTimer);
     scanTimerEnabled_ = false;
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));
     if (!virtualStore.empty()) {
-        LogAdd(log_.get(), "Cleaning VirtualStore : " + virtualStore, kLogVerbose);
+        LogAdd(&log_, "Cleaning VirtualStore : " + virtualStore, kLogVerbose);
     }
     if (IsPortableMode()) PortableExit();
 }
@@ -410,7 +471,7 @@ void TMainDlg::PortableExit() {
     } else {
         DeleteFolderFiles(dataFolder_.substr(0, dataFolder_.size() - 1), "*");
     }
-    if (log_) log_->DetachFile();
+    log_.DetachFile();
     RemoveMakerFolderIfEmpty();
     if (ExportSettings(kAppTitle, programFolder + kSettingsFileName)) {
         DeleteSettingsKey(kAppTitle);
@@ -427,15 +488,15 @@ void TMainDlg::FormCreate() {
 
 std::string TMainDlg::ProgramFolder() const { return FolderOf(options_.programPath); }
 
-// Frees what the window owns, in the order of the design; the log saves
-// itself as it goes.
+// The window is going and nothing of ours is on the stack: the log is
+// saved, the update engine and the tray icon go. The lists and the snapshot
+// stay with the object.
 void TMainDlg::FormDestroy() {
-    snapshot_.reset();
-    log_.reset();
-    whiteList_.reset();
-    blackList_.reset();
+    KillTimer(Handle(), kTrayRetryTimer);
+    log_.Save();
     updateEngine_.reset();
     tray_.Hide();
+    AllowNestedLoops();
 }
 
 }  // namespace pellaro

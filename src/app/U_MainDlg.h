@@ -1,5 +1,9 @@
 // The main window: owns the log, the snapshot, the lists, the scan timer,
 // and runs start-up, tray behaviour and the clean-up at closing.
+//
+// Everything runs on one thread, and every dialog and message box runs a
+// message loop of its own; see "The one thread" in docs/decisions.md before
+// changing this class.
 #pragma once
 
 #include <windows.h>
@@ -11,15 +15,16 @@
 #include "app/LogEnvironment_win.h"
 #include "app/MainLayout_win.h"
 #include "app/Tray_win.h"
+#include "app/U_Log.h"
 #include "app/U_SettingsDlg.h"
 #include "lists/U_EditorDlg.h"
-#include "ui/U_about.h"
-#include "app/U_Log.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
 #include "monitor/ScanPolicy.h"
 #include "monitor/StartupReader_win.h"
 #include "monitor/U_WarningDlg.h"
+#include "ui/GuardedWindow_win.h"
+#include "ui/U_about.h"
 #include "update/U_Rivu_Rida.h"
 #include "update/UpdateQuery.h"
 #include "win32/LocaleCompare.h"
@@ -34,32 +39,34 @@ struct MainDlgOptions {
     // Tests that count log lines turn the start-up check off; the program
     // always runs it.
     bool checkForUpdateAtStart = true;
+    // Tests put a shell here that refuses the tray icon; the program uses
+    // the real one.
+    ShellNotify shellNotify = nullptr;
 };
 
-class TMainDlg : private ScanEffects, private WarningActions {
+class TMainDlg : private GuardedWindow, private ScanEffects, private WarningActions {
 public:
     explicit TMainDlg(MainDlgOptions options);
-    ~TMainDlg();
-    TMainDlg(const TMainDlg&) = delete;
-    TMainDlg& operator=(const TMainDlg&) = delete;
+    ~TMainDlg() override;
 
     // Creates the window and shows it; start-up follows on first activation.
     bool Create(HINSTANCE instance);
-    HWND Handle() const { return window_; }
+    using GuardedWindow::Handle;
     // Accelerators and dialog keys of the main window; true when handled.
     bool PreTranslate(MSG& message);
 
     // Read by tests and by the parts that receive the main window's objects.
-    TKLog* Log() const { return log_.get(); }
+    TKLog* Log() { return &log_; }
+    const TKLog* Log() const { return &log_; }
     bool StartedUp() const { return startedUp_; }
     bool InTray() const { return inTray_; }
     const std::string& DataFolder() const { return dataFolder_; }
     const TrayIcon& Tray() const { return tray_; }
     const MainLayout& Layout() const { return layout_; }
-    const EntryLineList* Snapshot() const { return snapshot_.get(); }
+    const EntryLineList* Snapshot() const { return &snapshot_; }
     // The two lists, which the list operations and the editor work on.
-    EntryLineList* WhiteList() { return whiteList_.get(); }
-    EntryLineList* BlackList() { return blackList_.get(); }
+    EntryLineList* WhiteList() { return &whiteList_; }
+    EntryLineList* BlackList() { return &blackList_; }
     const EntryListView& EntryList() const { return entryList_; }
     bool ScanTimerEnabled() const { return scanTimerEnabled_; }
     const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }
@@ -68,17 +75,24 @@ public:
     void AppEvtActivate();
     void HideApplication();
     void ShowApplication();
-    // One scan of every watched location (timer, F5, start-up).
+    // One scan of every watched location (timer, F5, start-up, commands):
+    // now when nothing of the main window is on the stack, else as soon as
+    // the stack has unwound. Scans never nest and never overlap.
     void ScanEntries();
 
-    // The list operations: both lists saved at once, raising when a file
-    // cannot be written (the operation then stops there).
-    void AddToWhiteList(const TSuEntry& entry) override;
-    void AddToBlackList(const TSuEntry& entry) override;
+    // The list operations on entries, both lists saved once at the end;
+    // raising when a file cannot be written (the operation stops there).
+    void AddToWhiteList(const TSuEntry& entry) override { AddToWhiteList(std::vector{entry}); }
+    void AddToBlackList(const TSuEntry& entry) override { AddToBlackList(std::vector{entry}); }
+    void AddToWhiteList(const std::vector<TSuEntry>& entries);
+    // The program's own entry is refused, but removed all the same.
+    void AddToBlackList(const std::vector<TSuEntry>& entries);
     void SaveLists();
-    // Removes one entry from its location; the outcome is logged.
+    // Removes one entry from its location; the outcome is logged, and a
+    // removed entry's line no longer counts as known.
     void RemoveEntry(const TSuEntry& entry) override;
-    // The main window's commands on the selected rows, in row order.
+    // The main window's commands: each takes the entries of the selected
+    // rows once, first, and then acts on them.
     void white_btnClick();
     void black_btnClick();
     void remove_btnClick();
@@ -87,19 +101,41 @@ public:
     void ExportList(const std::string& separator, const std::string& extension);
 
 private:
+    using Handled = std::optional<LRESULT>;
     static constexpr UINT_PTR kScanTimer = 1;  // SuTmr
     static constexpr UINT kScanInterval = 2000;
+    // The update engine's completion, handled as a message of the main
+    // window: its question then runs with the engine's own stack unwound.
+    static constexpr UINT kUpdateDoneMessage = WM_APP + 3;
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void OnCommand(int id);
-    void OnTrayEvent(UINT event);
-    void OnSize(WPARAM kind);
-    void ShowPopup(int menuId, int defaultItem, POINT at);
+    // Messages, one handler each.
+    Handled OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    Handled OnCreate();
+    Handled OnPaint();
+    Handled OnCtlColorStatic(HDC dc, HWND control);
+    Handled OnGetMinMaxInfo(MINMAXINFO& info);
+    Handled OnActivateApp(bool active);
+    Handled OnTimer(UINT_PTR timer);
+    Handled OnCommand(int id);
+    Handled OnSysCommand(WPARAM command);
+    Handled OnContextMenu(HWND control, LPARAM position);
+    Handled OnTrayEvent(UINT event, WPARAM anchor);
+    Handled OnCopyData(const COPYDATASTRUCT* data);
+    Handled OnSize(WPARAM kind);
+    Handled OnNotify(const NMHDR& header);
+    Handled OnClose();
+    Handled OnEndSession(bool ending);
+    Handled OnDestroy();
+    Handled OnTaskbarCreated();
+    // The deferred work: the wanted scan, the start-up update check, the
+    // close. Runs when nothing of the main window is on the stack.
+    void OnUnwound() override;
+
+    void ShowPopup(int menuIndex, int defaultItem, POINT at);
+    void ShowTrayIcon();
     void WriteStartupHeader(const std::string& caption);
-    void SuTmrTimer();
     void EnableScanTimer();
-    LRESULT OnNotify(const NMHDR& header);
+    void ForgetLine(std::string line);
     // The scan's rule 7: the warning dialog for a new entry.
     void ShowWarning(const TSuEntry& entry) override;
     void LoadLists();
@@ -119,7 +155,6 @@ private:
 
     MainDlgOptions options_;
     HINSTANCE instance_ = nullptr;
-    HWND window_ = nullptr;
     HACCEL accelerators_ = nullptr;
     HMENU menuResources_[2] = {};  // tray and list menus
     UINT taskbarCreated_ = 0;
@@ -135,18 +170,31 @@ private:
     RecurringProblems scanProblems_;
     EntryListView entryList_;
 
-    std::unique_ptr<TKLog> log_;
-    std::unique_ptr<EntryLineList> snapshot_;
-    std::unique_ptr<EntryLineList> whiteList_;
-    std::unique_ptr<EntryLineList> blackList_;
+    // Owned for the whole run, freed only with the main window object,
+    // after its window and every loop on the stack are gone.
+    TKLog log_;
+    EntryLineList snapshot_{comparer_};
+    EntryLineList whiteList_{comparer_};
+    EntryLineList blackList_{comparer_};
     std::unique_ptr<TRivuRida> updateEngine_;
     std::string dataFolder_;
+    // Lines removed during a scan: dropped from the snapshot when it ends.
+    std::vector<std::string> forgotten_;
+
     bool startedUp_ = false;
+    bool listsLoaded_ = false;  // start-up has loaded the lists: saving them is safe
     bool inTray_ = false;
+    bool hideWhenTrayShows_ = false;
     bool firstScan_ = false;
     bool scanTimerEnabled_ = false;
     bool scanning_ = false;
+    bool rowsStale_ = false;  // an entry was removed outside a scan
+    bool scanWanted_ = false;
+    bool startupCheckWanted_ = false;
     bool quietUpdateCheck_ = false;
+    bool closing_ = false;     // a close was asked for; it happens when the stack unwinds
+    bool formClosed_ = false;  // FormClose ran
+    bool destroying_ = false;
 };
 
 }  // namespace pellaro

@@ -10,24 +10,32 @@
 #include "lists/ListFiles_win.h"
 #include "monitor/StartupReader_win.h"
 #include "resource.h"
+#include "ui/U_MsgDlg_win.h"
 #include "win32/FileIo.h"
 #include "win32/SystemError.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
 
-void TMainDlg::SuTmrTimer() { ScanEntries(); }
-
 // SuTmr runs again 2000 ms after the end of each scan, so scans never
 // overlap and a timer scan never follows another at once.
 void TMainDlg::EnableScanTimer() {
-    if (window_ && scanTimerEnabled_) SetTimer(window_, kScanTimer, kScanInterval, nullptr);
+    if (Handle() && scanTimerEnabled_) SetTimer(Handle(), kScanTimer, kScanInterval, nullptr);
 }
 
+// Inside a command, a dialog or another scan, a scan only becomes wanted:
+// what is on the stack may hold entries, rows or the lists. OnUnwound runs
+// it once the stack is clear. The warning dialog stays inside the scan.
 void TMainDlg::ScanEntries() {
-    if (!snapshot_ || scanning_ || !scanTimerEnabled_) return;
+    if (!scanTimerEnabled_ || closing_) return;
+    if (Depth() > 0) {
+        scanWanted_ = true;
+        return;
+    }
+    scanWanted_ = false;
+    Busy busy(*this);
     scanning_ = true;
-    KillTimer(window_, kScanTimer);
+    KillTimer(Handle(), kScanTimer);
     // Whatever ends the scan, the next one still comes.
     struct ScanEnd {
         TMainDlg& dlg;
@@ -38,84 +46,129 @@ void TMainDlg::ScanEntries() {
         }
     } scanEnd{*this};
 
-    TKLog* log = log_.get();
-    LogAdd(log, "Scanning...", kLogVerbose);
-    std::vector<std::string> fresh = ReadStartupLocations(log, IsWow64(), &scanProblems_);
-    const bool rebuild = ApplyScan(*snapshot_, std::move(fresh), *whiteList_, *blackList_,
-                                   options_.programPath, firstScan_, log, *this);
-    if (rebuild) entryList_.Rebuild(RowsOf(snapshot_->Lines()));
+    LogAdd(&log_, "Scanning...", kLogVerbose);
+    std::vector<std::string> fresh = ReadStartupLocations(&log_, IsWow64(), &scanProblems_);
+    bool rebuild = ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_,
+                             options_.programPath, firstScan_, &log_, *this);
+    // What this scan removed is not known: written straight back before
+    // the next scan, it is new again and judged again.
+    if (!forgotten_.empty()) {
+        snapshot_.EraseAt(snapshot_.FindEach(forgotten_));
+        forgotten_.clear();
+        rebuild = true;
+    }
+    if (rebuild || rowsStale_) entryList_.Rebuild(RowsOf(snapshot_.Lines()));
+    rowsStale_ = false;
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
     layout_.AutoSizeColumns();
-    LogAdd(log, "Scanning ... done.", kLogVerbose);
+    LogAdd(&log_, "Scanning ... done.", kLogVerbose);
 }
 
 void TMainDlg::RemoveEntry(const TSuEntry& entry) {
-    pellaro::RemoveEntry(entry, log_.get(), IsWow64());
+    if (pellaro::RemoveEntry(entry, &log_, IsWow64())) ForgetLine(EntryToLine(entry));
+}
+
+// A removed entry's line leaves the snapshot, whatever removed it: a
+// program that writes its value straight back must meet the black list or
+// the warning again, not pass as known. A removal that failed keeps its
+// line, so it is not retried (and logged) at every scan.
+void TMainDlg::ForgetLine(std::string line) {
+    if (scanning_) {
+        forgotten_.push_back(std::move(line));  // the scan is walking the snapshot
+        return;
+    }
+    snapshot_.EraseAt(snapshot_.FindEach({line}));
+    rowsStale_ = true;
 }
 
 void TMainDlg::ShowWarning(const TSuEntry& entry) {
     warningDlg_.Entry = entry;
-    warningDlg_.ShowWarning(instance_, window_);
+    warningDlg_.ShowWarning(instance_, Handle());
 }
 
 void TMainDlg::LoadLists() {
-    whiteList_ = std::make_unique<EntryLineList>(comparer_);
-    blackList_ = std::make_unique<EntryLineList>(comparer_);
-    LoadListFile(dataFolder_ + kWhiteListFile, *whiteList_);
-    LoadListFile(dataFolder_ + kBlackListFile, *blackList_);
-    LogAdd(log_.get(), "White list : " + std::to_string(whiteList_->Count()) + " items", kLogInfo);
-    LogAdd(log_.get(), "Black list : " + std::to_string(blackList_->Count()) + " items", kLogInfo);
+    whiteList_.Clear();
+    blackList_.Clear();
+    LoadListFile(dataFolder_ + kWhiteListFile, whiteList_);
+    LoadListFile(dataFolder_ + kBlackListFile, blackList_);
+    listsLoaded_ = true;
+    LogAdd(&log_, "White list : " + std::to_string(whiteList_.Count()) + " items", kLogInfo);
+    LogAdd(&log_, "Black list : " + std::to_string(blackList_.Count()) + " items", kLogInfo);
 }
 
-// The data folder is looked up anew at every save.
+// The data folder is looked up anew at every save. Before start-up has
+// loaded the lists, and after a portable copy's exit removed them, there is
+// nothing to save.
 void TMainDlg::SaveLists() {
+    if (!listsLoaded_ || formClosed_) return;
     const std::string folder = GetDataFolder(options_.programPath, kAppTitle);
-    SaveListFile(folder + kWhiteListFile, *whiteList_);
-    SaveListFile(folder + kBlackListFile, *blackList_);
+    SaveListFile(folder + kWhiteListFile, whiteList_);
+    SaveListFile(folder + kBlackListFile, blackList_);
 }
 
-void TMainDlg::AddToWhiteList(const TSuEntry& entry) {
-    const std::string line = EntryToLine(entry);
-    if (MoveLineTo(line, *whiteList_, *blackList_)) {
-        LogAdd(log_.get(), "Adding to white list : " + line, kLogInfo);
+namespace {
+
+std::vector<std::string> LinesOf(const std::vector<TSuEntry>& entries) {
+    std::vector<std::string> lines;
+    lines.reserve(entries.size());
+    for (const TSuEntry& entry : entries) lines.push_back(EntryToLine(entry));
+    return lines;
+}
+
+}  // namespace
+
+void TMainDlg::AddToWhiteList(const std::vector<TSuEntry>& entries) {
+    const std::vector<std::string> lines = LinesOf(entries);
+    const std::vector<bool> added = MoveLinesTo(lines, whiteList_, blackList_);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (added[i]) LogAdd(&log_, "Adding to white list : " + lines[i], kLogInfo);
     }
     SaveLists();
 }
 
 // The program's own entry never goes on the black list, but it is removed
-// all the same: the user asked for it to go.
-void TMainDlg::AddToBlackList(const TSuEntry& entry) {
-    if (IsOwnEntryLoose(entry, options_.programPath)) {
+// all the same: the user asked for it to go. Nothing is removed when the
+// lists cannot be saved.
+void TMainDlg::AddToBlackList(const std::vector<TSuEntry>& entries) {
+    std::vector<TSuEntry> listed;
+    for (const TSuEntry& entry : entries) {
+        if (!IsOwnEntryLoose(entry, options_.programPath)) {
+            listed.push_back(entry);
+            continue;
+        }
         // Owned by the active window: from the topmost warning dialog, the
         // box must show above it, not behind.
         HWND owner = GetActiveWindow();
-        MessageBoxW(owner ? owner : window_, L"No self blacklisting, sorry :-)",
-                    Widen(kAppTitle).c_str(), MB_OK);
-    } else {
-        const std::string line = EntryToLine(entry);
-        if (MoveLineTo(line, *blackList_, *whiteList_)) {
-            LogAdd(log_.get(), "Adding to black list : " + line, kLogInfo);
-        }
+        ShowMessageBox(owner ? owner : Handle(), "No self blacklisting, sorry :-)", kAppTitle,
+                       MB_OK);
+    }
+    const std::vector<std::string> lines = LinesOf(listed);
+    const std::vector<bool> added = MoveLinesTo(lines, blackList_, whiteList_);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (added[i]) LogAdd(&log_, "Adding to black list : " + lines[i], kLogInfo);
     }
     SaveLists();
-    RemoveEntry(entry);
+    for (const TSuEntry& entry : entries) RemoveEntry(entry);
 }
 
 void TMainDlg::white_btnClick() {
-    for (const int row : entryList_.SelectedRows()) AddToWhiteList(entryList_.ItemToEntry(row));
+    Busy busy(*this);
+    AddToWhiteList(entryList_.SelectedEntries());
 }
 
 void TMainDlg::black_btnClick() {
-    for (const int row : entryList_.SelectedRows()) AddToBlackList(entryList_.ItemToEntry(row));
+    Busy busy(*this);
+    AddToBlackList(entryList_.SelectedEntries());
 }
 
 void TMainDlg::remove_btnClick() {
-    for (const int row : entryList_.SelectedRows()) RemoveEntry(entryList_.ItemToEntry(row));
+    Busy busy(*this);
+    for (const TSuEntry& entry : entryList_.SelectedEntries()) RemoveEntry(entry);
     ScanEntries();
 }
 
-LRESULT TMainDlg::OnNotify(const NMHDR& header) {
+TMainDlg::Handled TMainDlg::OnNotify(const NMHDR& header) {
     if (header.hwndFrom == layout_.List() && header.code == NM_CUSTOMDRAW) {
         return entryList_.OnCustomDraw(
             *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
@@ -126,9 +179,9 @@ LRESULT TMainDlg::OnNotify(const NMHDR& header) {
 // Each entry as Windows would start it at logon: the command whole, or the
 // Startup file itself. A failure of the shell is silent.
 void TMainDlg::run_btnClick() {
-    for (const int row : entryList_.SelectedRows()) {
-        const TSuEntry entry = entryList_.ItemToEntry(row);
-        LogAdd(log_.get(), RunLogText(entry), kLogInfo);
+    Busy busy(*this);
+    for (const TSuEntry& entry : entryList_.SelectedEntries()) {
+        LogAdd(&log_, RunLogText(entry), kLogInfo);
         ShellRun(EntryLaunchPath(entry));
     }
     SaveLists();
@@ -164,12 +217,11 @@ void TMainDlg::ExportList(const std::string& separator, const std::string& exten
 }
 
 // The editor works on the list itself; both files are saved when it closes,
-// changed or not. Scans go on meanwhile.
+// changed or not, also when a close of the program ended it.
 void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* name) {
-    editorDlg_.Execute(instance_, window_, caption, list);
+    editorDlg_.Execute(instance_, Handle(), caption, list);
     SaveLists();
-    LogAdd(log_.get(), std::string(name) + " : " + std::to_string(list.Count()) + " items",
-           kLogInfo);
+    LogAdd(&log_, std::string(name) + " : " + std::to_string(list.Count()) + " items", kLogInfo);
 }
 
 }  // namespace pellaro

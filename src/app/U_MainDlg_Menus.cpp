@@ -13,44 +13,51 @@ namespace pellaro {
 // The dialog, then a scan and a repaint, whatever the dialog's result: the
 // Run value and the shading show at once.
 void TMainDlg::Settings1Click() {
-    settingsDlg_.Execute(instance_, window_);
+    settingsDlg_.Execute(instance_, Handle());
     ScanEntries();
     InvalidateRect(layout_.List(), nullptr, TRUE);
 }
 
-void TMainDlg::About1Click() { aboutDlg_.Execute(instance_, window_); }
+void TMainDlg::About1Click() { aboutDlg_.Execute(instance_, Handle()); }
 
-// The menu item is off while a check runs: a second start is ignored.
+// The menu item is off while a check runs: a second start is ignored. The
+// engine's completion only posts a message: the question then runs as a
+// message of the main window, never inside the engine.
 void TMainDlg::Checkforupdate1Click() {
     if (!updateEngine_ || updateEngine_->Busy) return;
-    EnableMenuItem(GetMenu(window_), IDM_CHECKUPDATE, MF_BYCOMMAND | MF_GRAYED);
-    LogAdd(log_.get(), "Self update check...", kLogInfo);
-    updateEngine_->CheckForUpdate(options_.programPath, [this](TRivuRida&) { UpdateCheckDone(); });
+    EnableMenuItem(GetMenu(Handle()), IDM_CHECKUPDATE, MF_BYCOMMAND | MF_GRAYED);
+    LogAdd(&log_, "Self update check...", kLogInfo);
+    updateEngine_->CheckForUpdate(options_.programPath, [window = Handle()](TRivuRida&) {
+        PostMessageW(window, kUpdateDoneMessage, 0, 0);
+    });
 }
 
 // A window in the tray cannot own a message box: the box would stay hidden
 // with it.
 HWND TMainDlg::MessageOwner() const {
-    return IsWindowVisible(window_) && !IsIconic(window_) ? window_ : nullptr;
+    return IsWindowVisible(Handle()) && !IsIconic(Handle()) ? Handle() : nullptr;
 }
 
+// The item is enabled again first: whatever happens in the boxes, the
+// check is over.
 void TMainDlg::UpdateCheckDone() {
+    if (!updateEngine_) return;
+    EnableMenuItem(GetMenu(Handle()), IDM_CHECKUPDATE, MF_BYCOMMAND | MF_ENABLED);
+    const bool quiet = quietUpdateCheck_;
+    quietUpdateCheck_ = false;
     if (updateEngine_->NewVersionAvailable) {
-        LogAdd(log_.get(), "New version of Pellaro is detected", kLogInfo);
+        LogAdd(&log_, "New version of Pellaro is detected", kLogInfo);
         if (AskQuestion(MessageOwner(),
                         "A new version of Pellaro is available. Do you want to download "
                         "update now ?") == IDYES) {
             ShellRun(kDownloadPage);
         }
     } else if (updateEngine_->ServerReplied) {
-        LogAdd(log_.get(), "Pellaro is already up to date.", kLogInfo);
-        if (!quietUpdateCheck_) {
-            MessageBoxW(MessageOwner(), L"Pellaro is already up to date.", Widen(kAppTitle).c_str(),
-                        MB_OK);
+        LogAdd(&log_, "Pellaro is already up to date.", kLogInfo);
+        if (!quiet) {
+            ShowMessageBox(MessageOwner(), "Pellaro is already up to date.", kAppTitle, MB_OK);
         }
     }
-    EnableMenuItem(GetMenu(window_), IDM_CHECKUPDATE, MF_BYCOMMAND | MF_ENABLED);
-    quietUpdateCheck_ = false;
 }
 
 }  // namespace pellaro

@@ -197,8 +197,9 @@ std::string UnescapeSeparators(std::string_view field) {
     std::string out;
     out.reserve(field.size());
     for (size_t i = 0; i < field.size(); ++i) {
-        const size_t letter =
-            field[i] == kEscape && i + 1 < field.size() ? kLetters.find(field[i + 1]) : kLetters.npos;
+        const size_t letter = field[i] == kEscape && i + 1 < field.size()
+                                  ? kLetters.find(field[i + 1])
+                                  : kLetters.npos;
         if (letter == std::string_view::npos) {
             out += field[i];
         } else {

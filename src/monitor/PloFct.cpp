@@ -11,7 +11,8 @@ std::string EntryToLine(const TSuEntry& entry) {
 }
 
 TSuEntry LineToEntry(std::string_view line) {
-    return {UnescapeSeparators(GetField(line, 0, "\t")), UnescapeSeparators(GetField(line, 1, "\t")),
+    return {UnescapeSeparators(GetField(line, 0, "\t")),
+            UnescapeSeparators(GetField(line, 1, "\t")),
             UnescapeSeparators(GetField(line, 2, "\t"))};
 }
 

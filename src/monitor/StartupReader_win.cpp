@@ -150,8 +150,7 @@ std::string EntryLaunchPath(const TSuEntry& entry) {
                            GetSpecialFolderPath(kFolderStartupUser));
 }
 
-std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
-                                              RecurringProblems* problems) {
+std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
     std::vector<std::string> lines;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;

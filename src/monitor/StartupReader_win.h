@@ -44,8 +44,7 @@ std::string EntryLaunchPath(const TSuEntry& entry);
 REGSAM WatchedKeyAccess(bool wow64);
 
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
-                TKLog* log, std::vector<std::string>& lines,
-                RecurringProblems* problems = nullptr);
+                TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems = nullptr);
 // Appends tag, TAB, name, TAB, data for each REG_SZ value of the list, read
 // one by one. A value gone since it was listed is skipped with one log line.
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,

@@ -1,21 +1,19 @@
-// The base of every modal dialog: a template from the resources, one
-// procedure that binds the object on WM_INITDIALOG and hands each message
-// to a handler, and no exception crossing into the window system.
+// The base of every modal dialog: a template from the resources, the
+// guarded window base for its messages, and handlers for its set-up and its
+// commands.
 #pragma once
 
 #include <windows.h>
 
+#include "ui/GuardedWindow_win.h"
+
 namespace pellaro {
 
-class ModalDialog {
+class ModalDialog : public GuardedWindow {
 public:
-    virtual ~ModalDialog() = default;
-    ModalDialog(const ModalDialog&) = delete;
-    ModalDialog& operator=(const ModalDialog&) = delete;
-
-    // Shows the dialog modally; its result (IDOK, IDCANCEL, ...).
+    // Shows the dialog modally; its result (IDOK, IDCANCEL, ...). While the
+    // program closes, no dialog opens: the result is IDCANCEL at once.
     INT_PTR ShowModal(HINSTANCE instance, HWND owner);
-    HWND Handle() const { return window_; }
 
 protected:
     explicit ModalDialog(int templateId) : templateId_(templateId) {}
@@ -25,19 +23,18 @@ protected:
     // ends the dialog unless a handler takes it.
     virtual bool OnCommand(int /*id*/) { return false; }
 
-    void End(INT_PTR result) { EndDialog(window_, result); }
-    HWND Item(int id) const { return GetDlgItem(window_, id); }
-    bool Checked(int id) const { return IsDlgButtonChecked(window_, id) == BST_CHECKED; }
+    void End(INT_PTR result) { EndDialog(Handle(), result); }
+    HWND Item(int id) const { return GetDlgItem(Handle(), id); }
+    bool Checked(int id) const { return IsDlgButtonChecked(Handle(), id) == BST_CHECKED; }
     void SetChecked(int id, bool checked) {
-        CheckDlgButton(window_, id, checked ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(Handle(), id, checked ? BST_CHECKED : BST_UNCHECKED);
     }
     void CenterOnOwner();
 
 private:
-    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     int templateId_;
-    HWND window_ = nullptr;
 };
 
 }  // namespace pellaro

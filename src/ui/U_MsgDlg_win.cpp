@@ -1,13 +1,19 @@
 #include "ui/U_MsgDlg_win.h"
 
+#include "ui/NestedLoops_win.h"
 #include "ui/U_MsgDlg.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
 
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags) {
+    if (NestedLoopsRefused()) return IDCANCEL;
+    return MessageBoxW(owner, Widen(text).c_str(), Widen(caption).c_str(), flags);
+}
+
 int ShowMsg(HWND owner, const std::string& text, int buttons, int kind) {
     const MessageBoxStyle style = MessageBoxStyleFor(buttons, kind);
-    return MessageBoxW(owner, Widen(text).c_str(), Widen(style.caption).c_str(), style.flags);
+    return ShowMessageBox(owner, text, style.caption, style.flags);
 }
 
 int AskQuestion(HWND owner, const std::string& text) {

@@ -7,8 +7,12 @@
 
 namespace pellaro {
 
+// Every message box of the program: MessageBoxW, except while the program
+// closes, when no box opens and the answer is IDCANCEL.
+int ShowMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT flags);
 int ShowMsg(HWND owner, const std::string& text, int buttons, int kind);
-// Yes and No, "Question" caption; returns IDYES or IDNO.
+// Yes and No, "Question" caption; returns IDYES, IDNO, or IDCANCEL when
+// the program closes.
 int AskQuestion(HWND owner, const std::string& text);
 // An error no part caught: shown in a message box, and the action that
 // raised it ends.

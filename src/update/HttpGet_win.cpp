@@ -1,14 +1,14 @@
 #include "update/HttpGet_win.h"
 
-#include <winhttp.h>
-
-#include <atomic>
-
 #include "win32/WideText.h"
 
 namespace pellaro {
 
-namespace {
+// Whoever sets `finished_` first closes the request handle, once: the
+// outcome on WinHTTP's thread, or Cancel on the caller's.
+void HttpRequest::Cancel() {
+    if (!finished_.exchange(true)) WinHttpCloseHandle(handle_);
+}
 
 // Lives from the start of the request until WinHTTP closes its handle; the
 // callbacks run on WinHTTP's threads and touch nothing else.
@@ -16,12 +16,13 @@ struct RequestContext {
     HINTERNET session = nullptr;
     HINTERNET connection = nullptr;
     HINTERNET request = nullptr;
+    std::shared_ptr<HttpRequest> shared = std::make_shared<HttpRequest>();
     HWND window = nullptr;
     UINT message = 0;
+    WPARAM tag = 0;
     size_t maxBodyBytes = 0;
     char buffer[256] = {};
     HttpOutcome* outcome = new HttpOutcome();
-    std::atomic<bool> finished{false};
 
     ~RequestContext() {
         delete outcome;
@@ -29,14 +30,17 @@ struct RequestContext {
         if (session) WinHttpCloseHandle(session);
     }
 
+    bool Finished() const { return shared->finished_; }
+    void Opened() { shared->handle_ = request; }
+
     // Hands the outcome to the window once, then lets the request go.
     void Finish(DWORD error) {
-        if (finished.exchange(true)) return;
+        if (shared->finished_.exchange(true)) return;
         outcome->error = error;
         if (outcome->tooLong) outcome->body.clear();
         HttpOutcome* posted = outcome;
         outcome = nullptr;
-        if (!PostMessageW(window, message, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
+        if (!PostMessageW(window, message, tag, reinterpret_cast<LPARAM>(posted))) delete posted;
         WinHttpCloseHandle(request);
     }
 
@@ -45,13 +49,15 @@ struct RequestContext {
     }
 };
 
+namespace {
+
 void CALLBACK OnStatus(HINTERNET, DWORD_PTR contextValue, DWORD status, LPVOID info,
                        DWORD infoLength) {
     auto* context = reinterpret_cast<RequestContext*>(contextValue);
     if (!context) return;
     // Once the outcome is handed over, only the handle's closing matters:
     // a cancelled operation may still report in.
-    if (context->finished && status != WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) return;
+    if (context->Finished() && status != WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) return;
     switch (status) {
         case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
             if (!WinHttpReceiveResponse(context->request, nullptr)) context->Finish(GetLastError());
@@ -104,8 +110,9 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR contextValue, DWORD status, LPVOID i
 
 }  // namespace
 
-bool StartHttpGet(const std::string& address, const HttpRequestSettings& settings, HWND window,
-                  UINT message) {
+std::shared_ptr<HttpRequest> StartHttpGet(const std::string& address,
+                                          const HttpRequestSettings& settings, HWND window,
+                                          UINT message, WPARAM tag) {
     std::wstring url = Widen(address);
     URL_COMPONENTS parts = {};
     parts.dwStructSize = sizeof parts;
@@ -118,11 +125,12 @@ bool StartHttpGet(const std::string& address, const HttpRequestSettings& setting
     parts.dwUrlPathLength = ARRAYSIZE(path);
     parts.lpszExtraInfo = extra;
     parts.dwExtraInfoLength = ARRAYSIZE(extra);
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return false;
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return nullptr;
 
     auto* context = new RequestContext();
     context->window = window;
     context->message = message;
+    context->tag = tag;
     context->maxBodyBytes = settings.maxBodyBytes;
     context->session =
         WinHttpOpen(L"Mozilla/5.0", WINHTTP_ACCESS_TYPE_NO_PROXY, WINHTTP_NO_PROXY_NAME,
@@ -140,8 +148,9 @@ bool StartHttpGet(const std::string& address, const HttpRequestSettings& setting
     }
     if (!context->request) {
         delete context;
-        return false;
+        return nullptr;
     }
+    context->Opened();
     // Windows does not bound the wait for the response headers by the
     // time-outs above; this option does.
     DWORD value = settings.timeoutMs;
@@ -157,6 +166,7 @@ bool StartHttpGet(const std::string& address, const HttpRequestSettings& setting
         L"Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
         L"Accept-Language: fr,fr-fr;q=0.8,en-us;q=0.5,en;q=0.3",
         static_cast<DWORD>(-1), WINHTTP_ADDREQ_FLAG_ADD | WINHTTP_ADDREQ_FLAG_REPLACE);
+    const std::shared_ptr<HttpRequest> shared = context->shared;
     WinHttpSetStatusCallback(context->request, OnStatus,
                              WINHTTP_CALLBACK_FLAG_ALL_COMPLETIONS | WINHTTP_CALLBACK_FLAG_HANDLES,
                              0);
@@ -167,9 +177,10 @@ bool StartHttpGet(const std::string& address, const HttpRequestSettings& setting
         context->request = nullptr;
         WinHttpCloseHandle(request);
         delete context;
-        return false;
+        return nullptr;
     }
-    return true;
+    // Copied before the request can end: the context may be gone at once.
+    return shared;
 }
 
 }  // namespace pellaro

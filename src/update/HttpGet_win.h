@@ -4,7 +4,10 @@
 #pragma once
 
 #include <windows.h>
+#include <winhttp.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace pellaro {
@@ -22,10 +25,25 @@ struct HttpRequestSettings {
     size_t maxBodyBytes = 64;
 };
 
-// Starts the GET; `window` receives `message` with an HttpOutcome* in
-// lParam, which the receiver deletes. False when it cannot start (nothing
-// will be posted then).
-bool StartHttpGet(const std::string& address, const HttpRequestSettings& settings, HWND window,
-                  UINT message);
+// A request under way, shared by its caller and WinHTTP's callbacks.
+class HttpRequest {
+public:
+    // Ends the request without an outcome: nothing is posted after this
+    // returns (an outcome posted before it still arrives).
+    void Cancel();
+
+private:
+    friend struct RequestContext;
+    // Set once by whoever ends the request first: the outcome or Cancel.
+    std::atomic<bool> finished_{false};
+    HINTERNET handle_ = nullptr;
+};
+
+// Starts the GET; `window` receives `message` with `tag` in wParam and an
+// HttpOutcome* in lParam, which the receiver deletes. Null when it cannot
+// start (nothing will be posted then).
+std::shared_ptr<HttpRequest> StartHttpGet(const std::string& address,
+                                          const HttpRequestSettings& settings, HWND window,
+                                          UINT message, WPARAM tag);
 
 }  // namespace pellaro

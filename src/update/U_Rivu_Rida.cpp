@@ -1,5 +1,7 @@
 #include "update/U_Rivu_Rida.h"
 
+#include <exception>
+
 #include "update/U_HTTP_Custo_win.h"
 #include "update/U_RivuFct_win.h"
 #include "update/U_Version.h"
@@ -11,6 +13,7 @@ namespace pellaro {
 namespace {
 
 constexpr UINT kOutcomeMessage = WM_APP + 10;
+constexpr UINT_PTR kDeadlineTimer = 1;
 constexpr wchar_t kWindowClass[] = L"Pellaro.UpdateEngine";
 
 }  // namespace
@@ -24,56 +27,67 @@ TRivuRida::TRivuRida(TKLog* log, std::string title)
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kWindowClass;
     RegisterClassExW(&windowClass);  // fails harmlessly when already registered
-    window_ = CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              GetModuleHandleW(nullptr), this);
+    CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                    GetModuleHandleW(nullptr), static_cast<GuardedWindow*>(this));
 }
 
-// A request still under way posts to a window that is gone: its outcome is
-// dropped by the system with the message.
+// A request still under way is cancelled; an outcome it posted before is
+// dropped by the system with the window.
 TRivuRida::~TRivuRida() {
     onDone_ = nullptr;
-    if (window_) DestroyWindow(window_);
+    if (request_) request_->Cancel();
+    if (HWND window = Handle()) DestroyWindow(window);
 }
 
-LRESULT CALLBACK TRivuRida::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+std::optional<LRESULT> TRivuRida::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case kOutcomeMessage: {
+            const std::unique_ptr<HttpOutcome> outcome(reinterpret_cast<HttpOutcome*>(lParam));
+            if (Busy && wParam == checkNumber_) RequestDone(*outcome);
+            return 0;
+        }
+        case WM_TIMER:
+            if (wParam == kDeadlineTimer) DeadlinePassed();
+            return 0;
+        default: return std::nullopt;
     }
-    if (message == kOutcomeMessage) {
-        auto* outcome = reinterpret_cast<HttpOutcome*>(lParam);
-        auto* self = reinterpret_cast<TRivuRida*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-        if (self) self->RequestDone(*outcome);
-        delete outcome;
-        return 0;
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 void TRivuRida::CheckForUpdate(const std::string& exePath, DoneHandler onDone) {
     Busy = true;
     NewVersionAvailable = false;
     ServerReplied = false;
+    ++checkNumber_;
     LogAdd(log_, title_ + " Update self check : Initialization", kLogInfo);
     onDone_ = std::move(onDone);
 
-    const TDisplayedFileInfo info = GetDisplayedFileInfo(exePath);
-    const TRivuVersion own =
-        TRivuVersion::CreateFromText(GetProductVersion(exePath, info.Product, info.Company));
-    ownVH_ = own.VH();
-    ownVL_ = own.VL();
-    // The server's contract: the names as bytes of the system code page.
-    const std::string address = UpdateQueryAddress(BaseAddress, ToAnsiBytes(info.Product),
-                                                   ToAnsiBytes(info.Company), ownVH_, ownVL_);
+    std::string address;
+    try {
+        const TDisplayedFileInfo info = GetDisplayedFileInfo(exePath);
+        const TRivuVersion own =
+            TRivuVersion::CreateFromText(GetProductVersion(exePath, info.Product, info.Company));
+        ownVH_ = own.VH();
+        ownVL_ = own.VL();
+        // The server's contract: the names as bytes of the system code page.
+        address = UpdateQueryAddress(BaseAddress, ToAnsiBytes(info.Product),
+                                     ToAnsiBytes(info.Company), ownVH_, ownVL_);
+    } catch (const std::exception& error) {
+        LogAdd(log_, title_ + " Update self check : " + error.what(), kLogError);
+        EndCheck();
+        return;
+    }
     const std::string fixed = FixUrlScheme(address, IsSslAvailable());
     if (fixed != address) LogAdd(log_, "RivuRida : No SSL / Back to HTTP", kLogVerbose);
     startTick_ = GetTickCount();
-    if (!window_ || !StartHttpGet(fixed, Settings, window_, kOutcomeMessage)) {
+    if (Handle()) request_ = StartHttpGet(fixed, Settings, Handle(), kOutcomeMessage, checkNumber_);
+    if (!request_) {
         // Not started: the check ends as a failed one, without a word.
-        Busy = false;
-        if (onDone_) onDone_(*this);
+        EndCheck();
+        return;
     }
+    // WinHTTP bounds each step; a server that drips its reply would pass
+    // them all. The whole check has this one deadline.
+    SetTimer(Handle(), kDeadlineTimer, Settings.timeoutMs, nullptr);
 }
 
 void TRivuRida::RequestDone(const HttpOutcome& outcome) {
@@ -97,8 +111,30 @@ void TRivuRida::RequestDone(const HttpOutcome& outcome) {
         ServerReplied = answer;
         NewVersionAvailable = answer && server.IsNewerThanHL(ownVH_, ownVL_);
     }
+    EndCheck();
+}
+
+void TRivuRida::DeadlinePassed() {
+    if (!Busy) return;
+    LogAdd(log_,
+           title_ + " Update self check : Server error (" + std::to_string(ERROR_WINHTTP_TIMEOUT) +
+               ")",
+           kLogError);
+    EndCheck();
+}
+
+void TRivuRida::EndCheck() {
+    if (Handle()) KillTimer(Handle(), kDeadlineTimer);
+    if (request_) {
+        request_->Cancel();
+        request_.reset();
+    }
     Busy = false;
-    if (onDone_) onDone_(*this);
+    // Taken out first: the handler may destroy this engine, and with it
+    // the member it would be running from.
+    const DoneHandler done = std::move(onDone_);
+    onDone_ = nullptr;
+    if (done) done(*this);
 }
 
 }  // namespace pellaro

@@ -85,8 +85,8 @@ TEST(IniFile, ValuesAndNamesReadBackAsTheyWere) {
     const Entries entries = again.Section("Settings");
     ASSERT_EQ(entries.size(), std::size(values) + 2);
     for (size_t i = 0; i < std::size(values); ++i) {
-        EXPECT_EQ(entries[i + 1], (std::pair<std::string, std::string>{"V" + std::to_string(i),
-                                                                       values[i]}));
+        EXPECT_EQ(entries[i + 1],
+                  (std::pair<std::string, std::string>{"V" + std::to_string(i), values[i]}));
     }
     EXPECT_EQ(entries.back(), (std::pair<std::string, std::string>{"Line\r\nBreak", "named"}));
     EXPECT_EQ(again.Section("Injected"), Entries{});

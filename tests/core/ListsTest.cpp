@@ -54,9 +54,8 @@ TEST(ListFile, MovingBetweenListsFollowsTheIdentityRule) {
 TEST(ListFile, MovingManyLinesAtOnceEqualsMovingThemOneByOne) {
     AsciiTextComparer comparer;
     const Lines startTarget = {"HKCU:Run\tKept\tk.exe", "HKCU:Run\tTWICE\tT.EXE"};
-    const Lines startOther = {"HKCU:Run\tA\ta.exe", "HKCU:Run\tTwice\tt.exe",
-                              "hkcu:run\ta\tA.EXE", "HKCU:Run\tB\tb.exe",
-                              "HKCU:Run\ttwice\tt.exe", "HKCU:Run\tA\ta.exe"};
+    const Lines startOther = {"HKCU:Run\tA\ta.exe", "HKCU:Run\tTwice\tt.exe", "hkcu:run\ta\tA.EXE",
+                              "HKCU:Run\tB\tb.exe", "HKCU:Run\ttwice\tt.exe", "HKCU:Run\tA\ta.exe"};
     const Lines batches[] = {
         {"HKCU:Run\tA\ta.exe"},
         {"HKCU:Run\tA\ta.exe", "HKCU:Run\tA\ta.exe"},

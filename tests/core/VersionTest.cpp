@@ -71,8 +71,8 @@ TEST(Version, AReplyIsAnAnswerOnlyWhenItIsAVersion) {
     const struct {
         const char* reply;
         bool answer;
-    } cases[] = {{"1.2.3.4", true}, {"0.0.0.1", true},  {"2", true},      {"-1", false},
-                 {"x", false},      {"", false},        {"-1.5", false},  {"1.-2.0.0", false},
+    } cases[] = {{"1.2.3.4", true},  {"0.0.0.1", true}, {"2", true},      {"-1", false},
+                 {"x", false},       {"", false},       {"-1.5", false},  {"1.-2.0.0", false},
                  {"0.0.0.0", false}, {"0x10", true},    {"70000", false}, {"1.2.3.-4", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(TRivuVersion::CreateFromText(c.reply).IsVersion(), c.answer) << c.reply;

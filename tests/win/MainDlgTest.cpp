@@ -78,7 +78,8 @@ TEST_F(MainDlgTest, StartUpRunsOnceAndMinimizedGoesToTheTray) {
     Open({"/minimized", "ignored"});
     HWND window = dlg_->Handle();
     EXPECT_FALSE(dlg_->StartedUp()) << "nothing before the first activation";
-    EXPECT_EQ(dlg_->Log(), nullptr);
+    EXPECT_TRUE(dlg_->Log()->Lines().empty());
+    EXPECT_EQ(dlg_->Log()->FileName(), "") << "the log exists, without its file yet";
 
     dlg_->AppEvtActivate();
     EXPECT_EQ(Text(window), "Pellaro v1.0.0.1");
@@ -86,7 +87,6 @@ TEST_F(MainDlgTest, StartUpRunsOnceAndMinimizedGoesToTheTray) {
     EXPECT_TRUE(dlg_->InTray());
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_TRUE(GetWindowLongW(window, GWL_STYLE) & WS_THICKFRAME) << "now resizable";
-    ASSERT_NE(dlg_->Log(), nullptr);
     const auto& lines = dlg_->Log()->Lines();
     // The header without Verbose "Debug mode", then the lists; the first
     // scan may add lines about keys that do not exist.
