@@ -47,6 +47,9 @@ public:
     std::string Address(const std::string& pathAndQuery) const {
         return "http://127.0.0.1:" + std::to_string(port_) + pathAndQuery;
     }
+    // Sends every reply a byte at a time, this long apart: a server that
+    // drips its reply.
+    void Drip(DWORD millisecondsPerByte) { drip_ = millisecondsPerByte; }
     std::vector<std::string> Requests() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
@@ -84,8 +87,13 @@ private:
             const std::string reply = handler_(request, number++);
             if (reply.empty()) {
                 while (!stop_) Sleep(50);  // never answers
-            } else {
+            } else if (drip_ == 0) {
                 send(client, reply.data(), static_cast<int>(reply.size()), 0);
+            } else {
+                for (size_t i = 0; i < reply.size() && !stop_; ++i) {
+                    if (send(client, reply.data() + i, 1, 0) != 1) break;
+                    Sleep(drip_);
+                }
             }
             shutdown(client, SD_SEND);
             closesocket(client);
@@ -96,6 +104,7 @@ private:
     SOCKET listener_ = INVALID_SOCKET;
     int port_ = 0;
     std::atomic<bool> stop_{false};
+    std::atomic<DWORD> drip_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     std::thread thread_;

@@ -67,6 +67,8 @@ TEST(UpdateEngine, RepliesDecideNewerOrUpToDate) {
         {"a line break loses the build", Body("1.0.0.2\r\n"), false, true},
         {"an HTML page", Body("<html><body>Oops</body></html>"), false, false},
         {"an empty body", Body(""), false, false},
+        {"minus one wraps into huge words, but is no version", Body("-1"), false, false},
+        {"a word", Body("x"), false, false},
         {"the status is not looked at", LoopbackServer::Reply("500 Internal Server Error", "2.0"),
          true, true},
         {"a huge body is no version", Body("2.0.0.0" + std::string(1 << 20, ' ')), false, false},
@@ -134,6 +136,42 @@ TEST(UpdateEngine, AServerThatNeverAnswersEndsByTheTimeOut) {
     EXPECT_LT(GetTickCount64() - start, 15000u);
     EXPECT_TRUE(result.log.back().starts_with("Pellaro Update self check : Server error ("))
         << result.log.back();
+}
+
+// Each step of the request has its time-out, and a server that drips its
+// reply passes them all; the whole check has one deadline.
+TEST(UpdateEngine, AServerThatDripsItsReplyEndsByTheDeadline) {
+    LoopbackServer server([](const std::string&, int) { return Body("9.0.0.0"); });
+    server.Drip(200);  // the reply's 100 bytes take 20 s
+    const ULONGLONG start = GetTickCount64();
+    const CheckResult result = Check(server, 1000);
+    EXPECT_TRUE(result.done);
+    EXPECT_FALSE(result.replied);
+    EXPECT_FALSE(result.newer);
+    EXPECT_LT(GetTickCount64() - start, 10000u) << "long before the reply is through";
+    EXPECT_EQ(result.log.back(), "Pellaro Update self check : Server error (12002)");
+}
+
+// The completion may destroy the engine that runs it (the program closing
+// in its handler): nothing of the engine is touched afterwards.
+TEST(UpdateEngine, DestroyedDuringItsOwnCompletion) {
+    for (const bool started : {true, false}) {
+        LoopbackServer server([](const std::string&, int) { return Body("9.0.0.0"); });
+        test::CapturingLog log;
+        auto engine = std::make_unique<TRivuRida>(log.get(), "Pellaro");
+        engine->BaseAddress = started ? server.Address(kQueryPath) : "not an address";
+        bool newer = false;
+        engine->CheckForUpdate(test::PellaroExe(), [&](TRivuRida& done) {
+            newer = done.NewVersionAvailable;
+            engine.reset();
+        });
+        MSG message;
+        for (int i = 0; i < 2000 && engine; ++i, Sleep(5)) {
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        }
+        EXPECT_EQ(engine, nullptr) << started;
+        EXPECT_EQ(newer, started);
+    }
 }
 
 TEST(UpdateEngine, ARefusedConnectionIsAFailedCheck) {
