@@ -7,6 +7,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/U_MainDlg.h"
@@ -41,6 +42,29 @@ inline void DrainMessages() {
     }
 }
 
+// Pumps this thread's messages until the condition holds or time runs out;
+// the quit code when a WM_QUIT came, else -1.
+inline int PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    int quitCode = -1;
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    MSG message;
+    while (!done() && GetTickCount64() < end) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) {
+                quitCode = static_cast<int>(message.wParam);
+                continue;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        Sleep(5);
+    }
+    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        quitCode = static_cast<int>(message.wParam);
+    }
+    return quitCode;
+}
+
 // The row of the main list that shows the entry of this name, or -1.
 inline int RowOf(const EntryListView& list, const std::string& name) {
     for (int row = 0; row < list.RowCount(); ++row) {
@@ -62,6 +86,7 @@ protected:
         MainDlgOptions options{program_.Path(), std::move(arguments), L"PellaroTest.Main"};
         options.updateCheckAddress = updateCheckAddress_;
         options.checkForUpdateAtStart = false;
+        options.shellNotify = shellNotify_;
         dlg_ = std::make_unique<TMainDlg>(std::move(options));
         ASSERT_TRUE(dlg_->Create(GetModuleHandleW(nullptr)));
     }
@@ -71,6 +96,7 @@ protected:
     }
     ProgramCopy program_{"in-process", true};
     std::string updateCheckAddress_ = "http://127.0.0.1:9/rivu/check.php?uid=0";
+    ShellNotify shellNotify_;  // the real shell unless a test sets one
     std::unique_ptr<TMainDlg> dlg_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "MainDlgFixture.h"
 #include "actions/FileUtils_win.h"
 #include "app/IniFile.h"
@@ -11,6 +13,7 @@ using namespace pellaro;
 using test::ChildRect;
 using test::MainDlgTest;
 using test::MenuText;
+using test::PumpUntil;
 using test::Text;
 
 TEST_F(MainDlgTest, MenuBarHoldsEveryItemWithItsShortcut) {
@@ -181,4 +184,51 @@ TEST_F(MainDlgTest, MinimiseHidesToTheTray) {
     SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_SHOW, 0);
     EXPECT_TRUE(IsWindowVisible(dlg_->Handle()));
     EXPECT_FALSE(IsIconic(dlg_->Handle()));
+}
+
+// At logon the taskbar may come after us: a "/minimized" start then stays
+// minimised on the taskbar, reachable, until a retry adds the icon.
+TEST_F(MainDlgTest, ARefusedTrayIconKeepsTheWindowOnTheTaskbarUntilTheIconShows) {
+    bool taskbarReady = false;
+    int refused = 0;
+    shellNotify_ = [&](DWORD message, NOTIFYICONDATAW* data) {
+        if (message == NIM_ADD && !taskbarReady) return ++refused, FALSE;
+        return Shell_NotifyIconW(message, data);
+    };
+    Open({"/minimized"});
+    dlg_->AppEvtActivate();
+    HWND window = dlg_->Handle();
+    EXPECT_EQ(refused, 1);
+    EXPECT_FALSE(dlg_->Tray().Visible());
+    EXPECT_TRUE(IsWindowVisible(window) && IsIconic(window)) << "on the taskbar";
+    EXPECT_FALSE(dlg_->InTray());
+
+    taskbarReady = true;
+    PumpUntil([&] { return dlg_->Tray().Visible(); }, 10000);
+    EXPECT_TRUE(dlg_->Tray().Visible()) << "the retry added it";
+    EXPECT_FALSE(IsWindowVisible(window)) << "and then the window went to the tray";
+    EXPECT_TRUE(dlg_->InTray());
+}
+
+// The menu key on the icon passes the icon's place; the menu opens there,
+// not at the mouse pointer.
+TEST_F(MainDlgTest, TheTrayMenuFromTheKeyboardOpensAtTheShellsAnchor) {
+    Open({});
+    dlg_->AppEvtActivate();
+    SetCursorPos(20, 20);
+    RECT menu = {};
+    std::thread watcher([&] {
+        const ULONGLONG end = GetTickCount64() + 10000;
+        HWND popup = nullptr;
+        while (!(popup = FindWindowW(L"#32768", nullptr)) && GetTickCount64() < end) Sleep(20);
+        if (!popup) return;
+        Sleep(100);
+        GetWindowRect(popup, &menu);
+        PostMessageW(popup, WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    SendMessageW(dlg_->Handle(), kTrayCallbackMessage, MAKEWPARAM(300, 200),
+                 MAKELPARAM(WM_CONTEXTMENU, 0));
+    watcher.join();
+    EXPECT_EQ(menu.left, 300);
+    EXPECT_EQ(menu.top, 200);
 }

@@ -14,6 +14,7 @@
 
 using namespace pellaro;
 using test::MainDlgTest;
+using test::PumpUntil;
 
 namespace {
 
@@ -41,29 +42,6 @@ HWND WaitForOwnWindow(const std::wstring& caption, DWORD timeoutMs = 10000) {
     HWND found = nullptr;
     while (!(found = FindOwnWindow(caption)) && GetTickCount64() < end) Sleep(20);
     return found;
-}
-
-// Pumps this thread's messages until the condition holds or time runs out;
-// the quit code when a WM_QUIT came, else -1.
-int PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
-    int quitCode = -1;
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    MSG message;
-    while (!done() && GetTickCount64() < end) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) {
-                quitCode = static_cast<int>(message.wParam);
-                continue;
-            }
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        Sleep(5);
-    }
-    while (PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        quitCode = static_cast<int>(message.wParam);
-    }
-    return quitCode;
 }
 
 enum class CloseBy { kCloseMessage, kTrayQuit, kLogoff };
@@ -121,9 +99,8 @@ TEST_F(OneThreadTest, ClosingWhileANestedLoopIsOpenEndsItAndThenTheProgram) {
     test::LoopbackServer same(
         [](const std::string&, int) { return test::LoopbackServer::Reply("200 OK", "1.0.0.1"); });
     const auto command = [](int id) {
-        return [id](OneThreadTest&, TMainDlg& dlg) {
-            SendMessageW(dlg.Handle(), WM_COMMAND, id, 0);
-        };
+        return
+            [id](OneThreadTest&, TMainDlg& dlg) { SendMessageW(dlg.Handle(), WM_COMMAND, id, 0); };
     };
     const auto removeFirstRow = [](HWND editor) {
         HWND list = GetDlgItem(editor, IDC_EDITOR_LST);
@@ -290,7 +267,8 @@ TEST_F(OneThreadTest, AValueWrittenStraightBackIsJudgedAgain) {
 TEST_F(OneThreadTest, BigListsInTheEditorAndInAMoveBetweenLists) {
     std::string lines;
     for (int i = 0; i < 10000; ++i) {
-        lines += "HKCU:Run\tBig " + std::to_string(i) + "\tC:\\big\\" + std::to_string(i) + ".exe\r\n";
+        lines +=
+            "HKCU:Run\tBig " + std::to_string(i) + "\tC:\\big\\" + std::to_string(i) + ".exe\r\n";
     }
     StartWithWhiteList(lines);
     ASSERT_EQ(dlg_->WhiteList()->Count(), 10000u);
