@@ -39,6 +39,11 @@ void AppendUtf8AsUtf16Le(std::string& out, std::string_view text) {
             valid = (next & 0xC0) == 0x80;
             code = (code << 6) | (next & 0x3F);
         }
+        // Overlong forms, surrogates and code points past U+10FFFF are no
+        // characters either.
+        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+        valid = valid && code >= kSmallest[length] && code <= 0x10FFFF &&
+                (code < 0xD800 || code > 0xDFFF);
         AppendUtf16Le(out, valid ? code : 0xFFFD);
         i += valid ? static_cast<size_t>(length) : 1;
     }

@@ -4,6 +4,7 @@
 #include "actions/RemovalRules.h"
 #include "app/U_ZaltUtils_win.h"
 #include "win32/Handles.h"
+#include "win32/Registry.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -34,19 +35,17 @@ bool DeleteStartupFile(const StartupLocation& location, const std::string& name,
 }  // namespace
 
 REGSAM RemovalKeyAccess(bool wow64) {
-    return wow64 ? (KEY_READ | KEY_SET_VALUE | KEY_WOW64_64KEY) : KEY_ALL_ACCESS;
+    return wow64 ? (KEY_READ | KEY_SET_VALUE | NativeView(wow64)) : KEY_ALL_ACCESS;
 }
 
 bool DeleteRunValue(HKEY root, const std::string& keyPath, const std::string& valueName, TKLog* log,
                     bool wow64) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, RemovalKeyAccess(wow64), &raw) !=
-        ERROR_SUCCESS) {
+    RegKey key = OpenKey(root, keyPath, RemovalKeyAccess(wow64));
+    if (!key) {
         LogAdd(log, "Unable to open " + std::string(RootKeyShortName(root)) + "\\" + keyPath,
                kLogInfo);
         return false;
     }
-    RegKey key(raw);
     const std::wstring name = Widen(valueName);
     if (RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) !=
         ERROR_SUCCESS) {

@@ -1,5 +1,6 @@
 #include "app/MainLayout_win.h"
 
+#include "monitor/EntryListView_win.h"
 #include "resource.h"
 #include "win32/Images.h"
 
@@ -43,16 +44,6 @@ HWND Child(HWND parent, HINSTANCE instance, const wchar_t* className, const wcha
 
 }  // namespace
 
-MainLayout::~MainLayout() {
-    if (font_) DeleteObject(font_);
-    if (titleFont_) DeleteObject(titleFont_);
-    if (listImages_) ImageList_Destroy(listImages_);
-    for (HIMAGELIST images : buttonImages_) {
-        if (images) ImageList_Destroy(images);
-    }
-    if (headerIcon_) DestroyIcon(headerIcon_);
-}
-
 void MainLayout::Create(HWND parent, HINSTANCE instance) {
     parent_ = parent;
     HDC screen = GetDC(nullptr);
@@ -62,11 +53,11 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
     NONCLIENTMETRICSW metrics = {};
     metrics.cbSize = sizeof metrics;
     SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
-    font_ = CreateFontIndirectW(&metrics.lfMessageFont);
+    font_.reset(CreateFontIndirectW(&metrics.lfMessageFont));
     LOGFONTW titleLog = metrics.lfMessageFont;
     titleLog.lfWeight = FW_BOLD;
     titleLog.lfHeight = -MulDiv(14, dpi_, 72);
-    titleFont_ = CreateFontIndirectW(&titleLog);
+    titleFont_.reset(CreateFontIndirectW(&titleLog));
 
     title_ = Child(parent, instance, L"STATIC", L"Pellaro", SS_LEFT | SS_NOPREFIX, IDC_TOP_TITLE);
     line_ = Child(parent, instance, L"STATIC",
@@ -75,26 +66,19 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
                   SS_LEFT | SS_NOPREFIX, IDC_TOP_LINE);
     picture_ =
         Child(parent, instance, L"STATIC", nullptr, SS_ICON | SS_REALSIZEIMAGE, IDC_TOP_PICTURE);
-    headerIcon_ = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HEADER), IMAGE_ICON,
-                                                Scale(kPictureSize), Scale(kPictureSize), 0));
-    SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(headerIcon_), 0);
+    headerIcon_.reset(
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_HEADER), IMAGE_ICON,
+                                      Scale(kPictureSize), Scale(kPictureSize), 0)));
+    SendMessageW(picture_, STM_SETICON, reinterpret_cast<WPARAM>(headerIcon_.get()), 0);
 
     list_ = Child(parent, instance, WC_LISTVIEWW, nullptr,
                   WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS, IDC_LST,
                   WS_EX_CLIENTEDGE);
     ListView_SetExtendedListViewStyle(
         list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
-    const wchar_t* columns[] = {L"Location", L"Name", L"Command"};
-    for (int i = 0; i < 3; ++i) {
-        LVCOLUMNW column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = const_cast<wchar_t*>(columns[i]);
-        column.cx = Scale(120);
-        column.iSubItem = i;
-        ListView_InsertColumn(list_, i, &column);
-    }
+    AddEntryColumns(list_, 120);
     listImages_ = LoadIconList(instance, Scale(16), {IDI_LIST_STARTUP, IDI_LIST_REGISTRY});
-    ListView_SetImageList(list_, listImages_, LVSIL_SMALL);
+    ListView_SetImageList(list_, listImages_.get(), LVSIL_SMALL);
 
     // Transparent, so the window paints the group's inside and its buttons
     // show through.
@@ -104,7 +88,7 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
         buttons_[i] = Child(parent, instance, L"BUTTON", kButtons[i].caption,
                             WS_TABSTOP | BS_PUSHBUTTON, kButtons[i].id);
         buttonImages_[i] = LoadIconList(instance, Scale(24), {kButtons[i].iconId});
-        SetButtonImage(buttons_[i], buttonImages_[i]);
+        SetButtonImage(buttons_[i], buttonImages_[i].get());
     }
 
     status_ = Child(parent, instance, STATUSCLASSNAMEW, nullptr, SBARS_SIZEGRIP, IDC_STATUS);
@@ -113,9 +97,9 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
 
     for (HWND control : {title_, line_, list_, group_, buttons_[0], buttons_[1], buttons_[2],
                          buttons_[3], status_}) {
-        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
-    SendMessageW(title_, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_), FALSE);
+    SendMessageW(title_, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_.get()), FALSE);
 }
 
 void MainLayout::Arrange() {
@@ -157,10 +141,6 @@ void MainLayout::PaintHeader(HDC dc) const {
     DrawEdge(dc, &edge, EDGE_ETCHED, BF_TOP);
 }
 
-void MainLayout::AutoSizeColumns() const {
-    for (int column = 0; column < 3; ++column) {
-        ListView_SetColumnWidth(list_, column, LVSCW_AUTOSIZE_USEHEADER);
-    }
-}
+void MainLayout::AutoSizeColumns() const { AutoSizeEntryColumns(list_); }
 
 }  // namespace pellaro

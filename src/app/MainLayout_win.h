@@ -5,12 +5,13 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "win32/Handles.h"
+
 namespace pellaro {
 
 class MainLayout {
 public:
     MainLayout() = default;
-    ~MainLayout();
     MainLayout(const MainLayout&) = delete;
     MainLayout& operator=(const MainLayout&) = delete;
 
@@ -38,8 +39,8 @@ public:
 private:
     HWND parent_ = nullptr;
     int dpi_ = 96;
-    HFONT font_ = nullptr;
-    HFONT titleFont_ = nullptr;
+    GdiObject font_;
+    GdiObject titleFont_;
     HWND title_ = nullptr;
     HWND line_ = nullptr;
     HWND picture_ = nullptr;
@@ -47,9 +48,9 @@ private:
     HWND group_ = nullptr;
     HWND buttons_[kButtonCount] = {};
     HWND status_ = nullptr;
-    HICON headerIcon_ = nullptr;
-    HIMAGELIST listImages_ = nullptr;
-    HIMAGELIST buttonImages_[kButtonCount] = {};
+    IconHandle headerIcon_;
+    ImageList listImages_;
+    ImageList buttonImages_[kButtonCount];
 };
 
 }  // namespace pellaro

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/AppInfo.h"
 #include "app/IniFile.h"
 #include "app/U_ZaltUtils_win.h"
 #include "win32/FileIo.h"
@@ -20,25 +21,38 @@ namespace {
 constexpr char kStringSection[] = "Settings";
 constexpr char kDwordSection[] = "Settings_DWORD";
 
-REGSAM View() { return IsWow64() ? KEY_WOW64_64KEY : 0; }
-
 // Opens a key of HKEY_CURRENT_USER, creating it when missing.
 RegKey CreateUserKey(const std::string& path, REGSAM access) {
-    HKEY raw = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, nullptr, 0, access | View(),
-                        nullptr, &raw, nullptr) != ERROR_SUCCESS) {
-        return RegKey();
-    }
-    return RegKey(raw);
+    return CreateKey(HKEY_CURRENT_USER, path, access | NativeView());
 }
 
 RegKey OpenUserKey(const std::string& path, REGSAM access) {
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, access | View(), &raw) !=
-        ERROR_SUCCESS) {
-        return RegKey();
+    return OpenKey(HKEY_CURRENT_USER, path, access | NativeView());
+}
+
+// The Run key in the program's own registry view: on 64-bit Windows the
+// machine's value lands in the 32-bit programs' key.
+constexpr char kRunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// Whether the Run key of `root` holds our value in exactly this form. Read
+// access only: a standard user cannot open the machine's key for more, and
+// would see the box unticked while the machine's value still starts us.
+bool RunValueIs(HKEY root, const std::string& expected) {
+    RegKey key = OpenKey(root, kRunKey, KEY_QUERY_VALUE);
+    std::string text;
+    return key && ReadStringValue(key.get(), Widen(kAppTitle), text) == StringValue::kFound &&
+           text == expected;
+}
+
+void SetRunValue(HKEY key, bool present, const std::string& command) {
+    const std::wstring name = Widen(kAppTitle);
+    if (!present) {
+        RegDeleteValueW(key, name.c_str());  // a missing value is no error
+        return;
     }
-    return RegKey(raw);
+    const std::wstring text = Widen(command);
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
 }
 
 std::string SettingsKeyOf(const std::string& product) {
@@ -128,7 +142,7 @@ void DeleteProgramPathValue(const std::string& name) {
 void DeleteSettingsKey(const std::string& product) {
     if (RegKey maker = OpenUserKey(kMakerKeyPath, KEY_ALL_ACCESS)) {
         RegDeleteTreeW(maker.get(), Widen(product).c_str());
-        RegDeleteKeyExW(maker.get(), Widen(product).c_str(), View(), 0);
+        RegDeleteKeyExW(maker.get(), Widen(product).c_str(), NativeView(), 0);
     }
 }
 
@@ -144,7 +158,7 @@ void RemoveMakerKeyIfEmpty() {
         }
     }
     if (subkeys == 0 && values == 0) {
-        RegDeleteKeyExW(HKEY_CURRENT_USER, Widen(kMakerKeyPath).c_str(), View(), 0);
+        RegDeleteKeyExW(HKEY_CURRENT_USER, Widen(kMakerKeyPath).c_str(), NativeView(), 0);
     }
 }
 
@@ -180,6 +194,22 @@ bool ExportSettings(const std::string& product, const std::string& iniPath) {
         }
     }
     return WriteTextFile(iniPath, ini.Text());
+}
+
+bool LoadsAtStartup(const std::string& command) {
+    return RunValueIs(HKEY_LOCAL_MACHINE, command) || RunValueIs(HKEY_CURRENT_USER, command);
+}
+
+void SetLoadAtStartup(bool load, const std::string& command, bool administrator) {
+    if (administrator) {
+        if (RegKey machine = CreateKey(HKEY_LOCAL_MACHINE, kRunKey, KEY_WRITE)) {
+            SetRunValue(machine.get(), load, command);
+        }
+    }
+    if (RegKey user = CreateKey(HKEY_CURRENT_USER, kRunKey, KEY_WRITE)) {
+        SetRunValue(user.get(), false, command);
+        if (load && !administrator) SetRunValue(user.get(), true, command);
+    }
 }
 
 }  // namespace pellaro

@@ -23,6 +23,14 @@ void RecordProgramPath(const std::string& name, const std::string& path);
 bool ProgramPathRecorded(const std::string& name);
 void DeleteProgramPathValue(const std::string& name);
 
+// "Load at startup": the program's Run value holds exactly `command` under
+// the machine's or the user's Run key. Read access only, so a standard user
+// sees the machine's value too.
+bool LoadsAtStartup(const std::string& command);
+// The Run value under HKEY_LOCAL_MACHINE for an administrator, else under
+// HKEY_CURRENT_USER, never both: the user's value is always removed first.
+void SetLoadAtStartup(bool load, const std::string& command, bool administrator);
+
 void DeleteSettingsKey(const std::string& product);
 // Deletes HKEY_CURRENT_USER\SOFTWARE\Dunmere when it holds nothing.
 void RemoveMakerKeyIfEmpty();

@@ -43,9 +43,6 @@ TMainDlg::TMainDlg(MainDlgOptions options)
 
 TMainDlg::~TMainDlg() {
     if (Handle()) DestroyWindow(Handle());
-    for (HMENU menu : menuResources_) {
-        if (menu) DestroyMenu(menu);
-    }
     AllowNestedLoops();
 }
 
@@ -57,9 +54,11 @@ bool TMainDlg::Create(HINSTANCE instance) {
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    // Shared: the system frees it with the module, however often the class
+    // is registered.
     windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP),
                                                         IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
-                                                        GetSystemMetrics(SM_CYSMICON), 0));
+                                                        GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     windowClass.lpszClassName = options_.windowClass.c_str();
@@ -67,8 +66,8 @@ bool TMainDlg::Create(HINSTANCE instance) {
         return false;
     }
     accelerators_ = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
-    menuResources_[0] = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_TRAYMENU));
-    menuResources_[1] = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_LISTMENU));
+    menuResources_[0].reset(LoadMenuW(instance, MAKEINTRESOURCEW(IDR_TRAYMENU)));
+    menuResources_[1].reset(LoadMenuW(instance, MAKEINTRESOURCEW(IDR_LISTMENU)));
     taskbarCreated_ = RegisterWindowMessageW(L"TaskbarCreated");
 
     // The design has a fixed border; start-up makes it resizable.
@@ -272,7 +271,7 @@ TMainDlg::Handled TMainDlg::OnTrayEvent(UINT event, WPARAM anchor) {
 
 void TMainDlg::ShowPopup(int menuIndex, int defaultItem, POINT at) {
     if (NestedLoopsRefused()) return;
-    HMENU popup = GetSubMenu(menuResources_[menuIndex], 0);
+    HMENU popup = GetSubMenu(menuResources_[menuIndex].get(), 0);
     if (defaultItem >= 0) SetMenuDefaultItem(popup, defaultItem, FALSE);
     if (menuIndex == 1) RightClickMenuPopup(popup);
     // Without the foreground, a tray menu would not close on a click elsewhere.

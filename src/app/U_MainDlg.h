@@ -156,7 +156,7 @@ private:
     MainDlgOptions options_;
     HINSTANCE instance_ = nullptr;
     HACCEL accelerators_ = nullptr;
-    HMENU menuResources_[2] = {};  // tray and list menus
+    MenuHandle menuResources_[2];  // tray and list menus
     UINT taskbarCreated_ = 0;
     MainLayout layout_;
     TrayIcon tray_;

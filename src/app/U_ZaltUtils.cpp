@@ -30,11 +30,6 @@ size_t OffsetOfCodePoint(std::string_view text, int count) {
     return offset;
 }
 
-size_t CodePointCount(std::string_view text) {
-    return static_cast<size_t>(
-        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
-}
-
 }  // namespace
 
 bool SameTextAscii(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
@@ -80,10 +75,14 @@ std::string LeftText(std::string_view text, int count) {
     return std::string(text.substr(0, OffsetOfCodePoint(text, std::max(count, 0))));
 }
 
+// Walks back from the end, so bytes that begin no character (a stray
+// continuation byte at the start) are never counted as one.
 std::string RightText(std::string_view text, int count) {
-    const int total = static_cast<int>(CodePointCount(text));
-    const int skip = total - std::clamp(count, 0, total);
-    return std::string(text.substr(OffsetOfCodePoint(text, skip)));
+    size_t offset = text.size();
+    for (int seen = 0; offset > 0 && seen < count;) {
+        if (!IsContinuationByte(text[--offset])) ++seen;
+    }
+    return std::string(text.substr(offset));
 }
 
 std::string TextBefore(std::string_view text, std::string_view part) {
@@ -115,23 +114,30 @@ std::string GetField(std::string_view text, int index, std::string_view delimite
     return std::string(text.substr(start, end == std::string_view::npos ? end : end - start));
 }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimBlanksView(std::string_view text) {
     const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return std::string(text);
+    return text;
+}
+
+// Each step drops the word it looked at, so the walk is linear and needs no
+// stack however many addresses there are.
+std::string_view StripTrailingUrlsView(std::string_view text) {
+    for (;;) {
+        const size_t space = text.rfind(' ');
+        if (space == std::string_view::npos) return text;
+        const std::string_view last = text.substr(space + 1);
+        if (!StartsText(last, "http://") && !StartsText(last, "https://")) return text;
+        text = TrimBlanksView(text.substr(0, space));
+    }
 }
 
 std::string StripTrailingUrls(std::string_view text) {
-    std::string result(text);
-    for (const char* scheme : {"http://", "https://"}) {
-        const int fields = FieldCount(result, " ");
-        if (fields > 1 && StartsText(GetField(result, fields - 1, " "), scheme)) {
-            result = StripTrailingUrls(TrimBlanks(result.substr(0, result.rfind(' '))));
-        }
-    }
-    return result;
+    return std::string(StripTrailingUrlsView(text));
 }
+
+std::string TrimBlanks(std::string_view text) { return std::string(TrimBlanksView(text)); }
 
 std::string FileNameWithoutExt(std::string_view path) {
     const size_t slash = path.find_last_of("\\/:");
@@ -212,7 +218,10 @@ std::string UnescapeSeparators(std::string_view field) {
 
 int ToIntDef(std::string_view text, int fallback) {
     std::string_view digits = text;
-    if (digits.starts_with('+')) digits.remove_prefix(1);
+    if (digits.starts_with('+')) {
+        digits.remove_prefix(1);
+        if (digits.starts_with('-')) return fallback;  // a sign after a sign
+    }
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {

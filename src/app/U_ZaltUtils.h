@@ -22,7 +22,12 @@ std::string TextBefore(std::string_view text, std::string_view part);
 std::string TextAfter(std::string_view text, std::string_view part);
 int FieldCount(std::string_view text, std::string_view delimiters);
 std::string GetField(std::string_view text, int index, std::string_view delimiters);
+// Trailing words that are web addresses go, with the blanks before them,
+// while another word is left; text without one comes back as it was.
 std::string StripTrailingUrls(std::string_view text);
+std::string_view StripTrailingUrlsView(std::string_view text);
+// Without the bytes up to blank (space and control characters) at its ends.
+std::string_view TrimBlanksView(std::string_view text);
 std::string FileNameWithoutExt(std::string_view path);
 // The file name's extension from its last ".", dot included; empty without.
 std::string FileExtension(std::string_view path);

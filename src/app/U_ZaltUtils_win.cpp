@@ -23,13 +23,10 @@ namespace {
 std::string ReadBuildNumber() {
     // Read-only: the value is only read, and a standard user could not
     // open this machine key for writing.
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
-                      KEY_QUERY_VALUE, &raw) != ERROR_SUCCESS) {
-        return {};
-    }
-    RegKey key(raw);
+    RegKey key = OpenKey(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                         KEY_QUERY_VALUE);
     std::string build;
+    if (!key) return build;
     ReadStringValue(key.get(), L"CurrentBuildNumber", build);
     return build;
 }
@@ -48,7 +45,6 @@ bool WorkstationVersion(int& major, int& minor) {
 using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
 using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
 using Wow64EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
-using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
 
 template <typename Fn>
 Fn Kernel32Function(const char* name) {
@@ -108,16 +104,6 @@ std::string GetWindowsVersionText() {
         facts.workstationOk = WorkstationVersion(facts.workstationMajor, facts.workstationMinor);
     }
     return WindowsVersionText(facts);
-}
-
-bool IsWow64() {
-    const auto isWow64Process = Kernel32Function<IsWow64ProcessFn>("IsWow64Process");
-    if (!isWow64Process) return false;
-    BOOL wow64 = FALSE;
-    if (!isWow64Process(GetCurrentProcess(), &wow64)) {
-        throw Win32Error("IsWow64Process", GetLastError());
-    }
-    return wow64 != FALSE;
 }
 
 bool IsOldWindows() {

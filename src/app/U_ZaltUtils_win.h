@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "win32/Wow64.h"
+
 namespace pellaro {
 
 // Shell folder identifiers the program uses.
@@ -19,9 +21,6 @@ enum SpecialFolder {
 };
 
 std::string GetWindowsVersionText();
-// True when this 32-bit process runs under WOW64; raises Win32Error when
-// IsWow64Process exists but fails.
-bool IsWow64();
 bool IsOldWindows();
 bool IsAdministrator();
 // The administrator rule on a token's groups: the Administrators group is

@@ -20,15 +20,7 @@ void TEditorDlg::OnInit() {
     SetWindowTextW(Handle(), Widen(caption_).c_str());
     HWND list = Item(IDC_EDITOR_LST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    const wchar_t* columns[] = {L"Location", L"Name", L"Command"};
-    for (int i = 0; i < 3; ++i) {
-        LVCOLUMNW column = {};
-        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = const_cast<wchar_t*>(columns[i]);
-        column.cx = 100;
-        column.iSubItem = i;
-        ListView_InsertColumn(list, i, &column);
-    }
+    AddEntryColumns(list, 100);
     rows_.Attach(list);
     FillList();
 }
@@ -36,9 +28,7 @@ void TEditorDlg::OnInit() {
 // The lines with a command, in list order; columns sized to their content.
 void TEditorDlg::FillList() {
     rows_.Rebuild(RowsOf(editedList_->Lines()));
-    for (int column = 0; column < 3; ++column) {
-        ListView_SetColumnWidth(rows_.Handle(), column, LVSCW_AUTOSIZE_USEHEADER);
-    }
+    AutoSizeEntryColumns(rows_.Handle());
 }
 
 bool TEditorDlg::OnCommand(int id) {

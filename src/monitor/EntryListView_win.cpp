@@ -2,9 +2,28 @@
 
 #include "app/Settings_win.h"
 #include "app/U_ZaltUtils.h"
+#include "win32/Images.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
+
+void AddEntryColumns(HWND listView, int width) {
+    const wchar_t* columns[] = {L"Location", L"Name", L"Command"};
+    for (int i = 0; i < 3; ++i) {
+        LVCOLUMNW column = {};
+        column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        column.pszText = const_cast<wchar_t*>(columns[i]);
+        column.cx = ScaleForScreen(width);
+        column.iSubItem = i;
+        ListView_InsertColumn(listView, i, &column);
+    }
+}
+
+void AutoSizeEntryColumns(HWND listView) {
+    for (int column = 0; column < 3; ++column) {
+        ListView_SetColumnWidth(listView, column, LVSCW_AUTOSIZE_USEHEADER);
+    }
+}
 
 int RowImageOf(const TSuEntry& entry) { return StartsText(entry.Location, "HK") ? 1 : 0; }
 

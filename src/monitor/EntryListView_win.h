@@ -19,6 +19,13 @@ int RowImageOf(const TSuEntry& entry);
 bool ShadeRow(int rowIndex, const std::string& disableLightDark);
 inline constexpr COLORREF kShadeColor = RGB(230, 230, 230);
 
+// The three columns "Location", "Name" and "Command" of a list of entries,
+// each `width` pixels at 96 dpi, scaled to the screen.
+void AddEntryColumns(HWND listView, int width);
+// Every column as wide as the wider of its header and its widest cell;
+// the last one fills the rest.
+void AutoSizeEntryColumns(HWND listView);
+
 class EntryListView {
 public:
     void Attach(HWND listView) { list_ = listView; }

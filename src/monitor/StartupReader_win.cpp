@@ -78,7 +78,7 @@ void RecurringProblems::EndScan() {
 
 // Read access on 32-bit Windows too: asking for full access would hide the
 // machine's keys from every standard user.
-REGSAM WatchedKeyAccess(bool wow64) { return wow64 ? (KEY_READ | KEY_WOW64_64KEY) : KEY_READ; }
+REGSAM WatchedKeyAccess(bool wow64) { return KEY_READ | NativeView(wow64); }
 
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
                         const std::vector<std::wstring>& names, TKLog* log,
@@ -102,13 +102,11 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
                 TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems) {
     const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + keyPath;
-    HKEY raw = nullptr;
-    if (RegOpenKeyExW(root, Widen(keyPath).c_str(), 0, WatchedKeyAccess(wow64), &raw) !=
-        ERROR_SUCCESS) {
+    RegKey key = OpenKey(root, keyPath, WatchedKeyAccess(wow64));
+    if (!key) {
         LogProblem(log, problems, "Unable to open " + keyText);
         return;
     }
-    RegKey key(raw);
     std::wstring name(16384, L'\0');  // the longest value name and its NUL
     std::wstring data(2048, L'\0');
     for (DWORD index = 0;; ++index) {

@@ -16,10 +16,7 @@ INT_PTR TWarningDlg::ShowWarning(HINSTANCE instance, HWND mainWindow) {
     if (wasEnabled) EnableWindow(mainWindow, FALSE);
     const INT_PTR result = ShowModal(instance, nullptr);
     if (wasEnabled) EnableWindow(mainWindow, TRUE);
-    for (HIMAGELIST& images : images_) {
-        if (images) ImageList_Destroy(images);
-        images = nullptr;
-    }
+    for (ImageList& images : images_) images.reset();
     return result;
 }
 
@@ -30,8 +27,8 @@ void TWarningDlg::OnInit() {
     const int buttons[] = {IDC_WARN_WHITE_BTN, IDC_WARN_BLACK_BTN, IDC_WARN_REMOVE_BTN};
     const int icons[] = {IDI_BTN_WHITE, IDI_BTN_BLACK, IDI_BTN_REMOVE};
     for (int i = 0; i < 3; ++i) {
-        images_[i] = LoadIconList(instance_, 24, {icons[i]});
-        SetButtonImage(Item(buttons[i]), images_[i]);
+        images_[i] = LoadIconList(instance_, ScaleForScreen(24), {icons[i]});
+        SetButtonImage(Item(buttons[i]), images_[i].get());
     }
     CenterOnOwner();  // no owner: the screen's work area
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);

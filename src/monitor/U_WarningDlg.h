@@ -7,6 +7,7 @@
 
 #include "monitor/PloFct.h"
 #include "ui/ModalDialog_win.h"
+#include "win32/Handles.h"
 
 namespace pellaro {
 
@@ -36,7 +37,7 @@ private:
 
     WarningActions& actions_;
     HINSTANCE instance_ = nullptr;
-    HIMAGELIST images_[3] = {};
+    ImageList images_[3];
 };
 
 }  // namespace pellaro

@@ -67,15 +67,23 @@ bool IsDigitsAndDots(std::string_view text) {
 }
 
 std::string CleanName(std::string_view text) {
-    std::string name(text);
-    for (std::string before; before != name;) {
-        before = name;
-        name = TrimBlanks(StripTrailingUrls(name));
-        if (name.starts_with('?')) name.erase(0, 1);
-        if (name.ends_with(" -")) name.resize(name.size() - 2);
-        if (name == "@") name.clear();
+    std::string_view name = text;
+    // Looking for an address costs the last word's length, so it is looked
+    // for again only when the end has moved: the whole walk stays linear.
+    const char* checkedEnd = nullptr;
+    for (;;) {
+        const std::string_view before = name;
+        if (name.data() + name.size() != checkedEnd) {
+            name = StripTrailingUrlsView(name);
+            checkedEnd = name.data() + name.size();
+        }
+        name = TrimBlanksView(name);
+        if (name.starts_with('?')) name.remove_prefix(1);
+        if (name.ends_with(" -")) name.remove_suffix(2);
+        if (name == "@") name = name.substr(0, 0);
+        if (name.data() == before.data() && name.size() == before.size()) break;
     }
-    return name;
+    return std::string(name);
 }
 
 namespace {
@@ -202,7 +210,7 @@ std::string XmlElementText(std::string_view xml, std::string_view element) {
 
 std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
                                   bool is64Bit, const std::vector<std::string>& folders,
-                                  const std::string& airName) {
+                                  const std::function<std::string()>& airName) {
     const std::string& fd = fields.FileDescription;
     const std::string& pn = fields.ProductName;
     const std::string& in = fields.InternalName;
@@ -244,7 +252,7 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
     if (ContainsText("(tm)", LastWord(name, " "))) name = WithoutLastWord(name, " ");
     name = ReplaceText(name, kTradeMarkSign, "");
     if (name.ends_with('.')) name.pop_back();
-    if (name.empty()) name = airName;
+    if (name.empty() && airName) name = airName();
     for (const char* suffix : {" MFC", ".exe", ".dll", ".dll loader", "Application",
                                "application file", "main executable"}) {
         name = StripSuffix(name, suffix);
@@ -273,9 +281,9 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
 
 namespace {
 
-// Company rows: a text that begins with, equals or contains the key becomes
-// the company. Rows for other vendors only; none for the maker of this
-// program.
+// Company rows: a text that begins with the key (case counts) or contains
+// it (case does not count) becomes the company. Rows for other vendors only; none for the maker of
+// this program.
 struct CompanyRule {
     enum Test { kBeginsWith, kContains, kEmptyForProduct } test;
     const char* key;  // for kEmptyForProduct: a text the product name holds
@@ -296,7 +304,7 @@ std::string ApplyCompanyRules(std::string_view source, const std::string& produc
     std::string text = TrimBlanks(TextBefore(source, "\r"));
     if (text == "-") text.clear();
     for (const CompanyRule& rule : kCompanyRules) {
-        const bool matches = rule.test == CompanyRule::kBeginsWith ? StartsText(text, rule.key)
+        const bool matches = rule.test == CompanyRule::kBeginsWith ? StartsStr(text, rule.key)
                              : rule.test == CompanyRule::kContains
                                  ? ContainsText(rule.key, text)
                                  : text.empty() && ContainsText(rule.key, product);
@@ -315,12 +323,14 @@ std::string ApplyCompanyRules(std::string_view source, const std::string& produc
     for (const char* prefix : {"Author: ", "Original author: ", "Developed by "}) {
         text = StripPrefix(text, prefix);
     }
-    // A web address at the end, with nothing after it but itself.
+    // A web address at the end, with nothing after it but itself, behind
+    // a name of at least five (before "http://") or nine (before "www.")
+    // characters.
     const size_t http = text.find("http://");
     const size_t www = text.find("www.");
-    if (http != std::string::npos && http > 5 && text.find(' ', http) == std::string::npos) {
+    if (http != std::string::npos && http >= 5 && text.find(' ', http) == std::string::npos) {
         text = TrimBlanks(text.substr(0, http));
-    } else if (www != std::string::npos && www > 9 && text.find(' ', www) == std::string::npos) {
+    } else if (www != std::string::npos && www >= 9 && text.find(' ', www) == std::string::npos) {
         text = TrimBlanks(text.substr(0, www));
     }
     if (EndsText(text, "L.L.C.")) text = text.substr(0, text.size() - 6) + "LLC";

@@ -3,6 +3,7 @@
 // and version. Reading the file is the Win32 layer's part.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +35,11 @@ std::string CleanCopyright(std::string_view text);
 // The general path of the product name (no product rules): from the
 // fields, the file's base name and whether it is a 64-bit image.
 // `folders` are the names of the path's folders, for the product rules;
-// `airName` the name an AIR application descriptor beside the file gives.
+// `airName` reads the name an AIR application descriptor beside the file
+// gives, asked only when no other name is found.
 std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
                                   bool is64Bit, const std::vector<std::string>& folders = {},
-                                  const std::string& airName = {});
+                                  const std::function<std::string()>& airName = {});
 
 // The text of an XML element (the first one of the name), trimmed, with a
 // comment marker around it removed; empty when there is none.

@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kFolderSystem = 0x25;  // CSIDL_SYSTEM
 
+// What identification reads from files of other programs is bounded: a
+// text beside the program, and the program itself when a row searches it.
+constexpr size_t kTextReadLimit = 1 << 20;
+constexpr size_t kProgramReadLimit = 32 << 20;
+
 std::string ReplaceFirstIgnoringCase(const std::string& text, const std::string& part,
                                      const std::string& by) {
     for (size_t i = 0; i + part.size() <= text.size(); ++i) {
@@ -104,27 +109,17 @@ FileVersionInfoRec ReadVersionInfo(const std::string& path) {
 }
 
 std::vector<UninstallEntry> ReadUninstallEntries(HKEY root, bool wow6432Node) {
-    const std::wstring path = std::wstring(L"SOFTWARE\\") + (wow6432Node ? L"Wow6432Node\\" : L"") +
-                              L"Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
     std::vector<UninstallEntry> entries;
-    HKEY raw = nullptr;
-    const REGSAM access = KEY_READ | (IsWow64() ? KEY_WOW64_64KEY : 0);
-    if (RegOpenKeyExW(root, path.c_str(), 0, access, &raw) != ERROR_SUCCESS) return entries;
-    RegKey key(raw);
     const auto text = [](HKEY entry, const wchar_t* name) {
         std::string value;
         ReadStringValue(entry, name, value, true);
         return value;
     };
-    for (const std::wstring& name : SubkeyNames(key.get())) {
-        HKEY entryRaw = nullptr;
-        if (RegOpenKeyExW(key.get(), name.c_str(), 0, access, &entryRaw) != ERROR_SUCCESS) continue;
-        RegKey entry(entryRaw);
-        UninstallEntry record{text(entry.get(), L"DisplayName"),
-                              text(entry.get(), L"DisplayVersion"),
-                              text(entry.get(), L"InstallLocation")};
+    ForEachUninstallEntry(root, wow6432Node, [&](const std::wstring&, HKEY entry) {
+        UninstallEntry record{text(entry, L"DisplayName"), text(entry, L"DisplayVersion"),
+                              text(entry, L"InstallLocation")};
         if (!record.displayName.empty()) entries.push_back(std::move(record));
-    }
+    });
     return entries;
 }
 
@@ -166,7 +161,8 @@ std::vector<std::string> FolderNames(const std::string& path) {
 // else "filename", for the name).
 static std::string AirDescriptor(const std::string& file, const char* element) {
     std::string xml;
-    if (!ReadTextFile(FolderOf(file) + "META-INF\\AIR\\application.xml", xml)) return {};
+    if (!ReadTextFile(FolderOf(file) + "META-INF\\AIR\\application.xml", xml, kTextReadLimit))
+        return {};
     std::string text = XmlElementText(xml, element);
     if (text.empty() && std::string_view(element) == "name") text = XmlElementText(xml, "filename");
     return text;
@@ -178,14 +174,19 @@ std::string GetProductName(const std::string& path) {
     bool is64Bit = false;
     IsPE64(file, is64Bit);
     const FileVersionInfoRec fields = ReadVersionInfo(file);
-    std::string name = ProductNameFromFields(fields, FileNameWithoutExt(file), is64Bit,
-                                             FolderNames(file), AirDescriptor(file, "name"));
-    if (SameTextAscii(name, "Node.js")) {
+    std::string name =
+        ProductNameFromFields(fields, FileNameWithoutExt(file), is64Bit, FolderNames(file),
+                              [&file] { return AirDescriptor(file, "name"); });
+    // The release line goes before the " (64 bits)" the general path adds.
+    const std::string bits = is64Bit ? " (64 bits)" : "";
+    if (SameTextAscii(StripSuffix(name, bits), "Node.js")) {
         std::string changelog;
-        if (ReadTextFile(FolderOf(file) + "CHANGELOG.md", changelog)) {
-            name += NodeReleaseSuffix(
-                changelog,
-                TRivuVersion::CreateFromText(NumericPrefix(fields.ProductVersion)).Major);
+        if (ReadTextFile(FolderOf(file) + "CHANGELOG.md", changelog, kTextReadLimit)) {
+            name = StripSuffix(name, bits) +
+                   NodeReleaseSuffix(
+                       changelog,
+                       TRivuVersion::CreateFromText(NumericPrefix(fields.ProductVersion)).Major) +
+                   bits;
         }
     }
     return name;
@@ -216,7 +217,7 @@ namespace {
 
 std::string FirstLine(const std::string& path) {
     std::string text;
-    if (!ReadTextFile(path, text)) return {};
+    if (!ReadTextFile(path, text, kTextReadLimit)) return {};
     return text.substr(0, text.find_first_of("\r\n"));
 }
 
@@ -227,7 +228,7 @@ bool FileVersionRules(const std::string& path, const std::string& product, std::
     if (SameTextAscii(FileNameWithoutExt(path), "dosbox")) {
         // The build number stands after the version's format in the file.
         std::string bytes;
-        ReadFileBytes(path, bytes);
+        ReadFileBytes(path, bytes, kProgramReadLimit);
         const size_t at = bytes.find("DOSBox %s r");
         if (at != std::string::npos) {
             size_t end = at + 11;

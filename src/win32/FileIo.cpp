@@ -1,5 +1,7 @@
 #include "win32/FileIo.h"
 
+#include <algorithm>
+
 #include "win32/Handles.h"
 #include "win32/WideText.h"
 
@@ -52,7 +54,7 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     return true;
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
+bool ReadFileBytes(const std::string& path, std::string& bytes, size_t maxBytes) {
     FileHandle file(CreateFileW(Widen(path).c_str(), GENERIC_READ,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -60,7 +62,11 @@ bool ReadFileBytes(const std::string& path, std::string& bytes) {
     std::string content;
     char buffer[65536];
     DWORD got = 0;
-    while (ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+    while (content.size() < maxBytes) {
+        const size_t want = std::min(sizeof buffer, maxBytes - content.size());
+        if (!ReadFile(file.get(), buffer, static_cast<DWORD>(want), &got, nullptr) || got == 0) {
+            break;
+        }
         content.append(buffer, got);
     }
     bytes = std::move(content);
@@ -71,9 +77,9 @@ bool WriteTextFile(const std::string& path, std::string_view utf8) {
     return WriteFileAtomically(path, EncodeTextFile(utf8));
 }
 
-bool ReadTextFile(const std::string& path, std::string& utf8) {
+bool ReadTextFile(const std::string& path, std::string& utf8, size_t maxBytes) {
     std::string bytes;
-    if (!ReadFileBytes(path, bytes)) return false;
+    if (!ReadFileBytes(path, bytes, maxBytes)) return false;
     utf8 = DecodeTextFile(bytes);
     return true;
 }

@@ -2,16 +2,19 @@
 // failure at any point leaves the previous file whole.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace pellaro {
 
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
-bool ReadFileBytes(const std::string& path, std::string& bytes);
+// At most `maxBytes` from the file's start: reading what another program
+// left there must not take unbounded memory.
+bool ReadFileBytes(const std::string& path, std::string& bytes, size_t maxBytes = SIZE_MAX);
 
 // Text files in the program's encoding rule (see EncodeTextFile).
 bool WriteTextFile(const std::string& path, std::string_view utf8);
-bool ReadTextFile(const std::string& path, std::string& utf8);
+bool ReadTextFile(const std::string& path, std::string& utf8, size_t maxBytes = SIZE_MAX);
 
 }  // namespace pellaro

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
+#include <objbase.h>
 
 #include <utility>
 
@@ -53,6 +55,8 @@ PELLARO_HANDLE_TRAITS(RegKeyTraits, HKEY, nullptr, RegCloseKey);
 PELLARO_HANDLE_TRAITS(ModuleTraits, HMODULE, nullptr, FreeLibrary);
 PELLARO_HANDLE_TRAITS(GdiTraits, HGDIOBJ, nullptr, DeleteObject);
 PELLARO_HANDLE_TRAITS(IconTraits, HICON, nullptr, DestroyIcon);
+PELLARO_HANDLE_TRAITS(ImageListTraits, HIMAGELIST, nullptr, ImageList_Destroy);
+PELLARO_HANDLE_TRAITS(MenuTraits, HMENU, nullptr, DestroyMenu);
 #undef PELLARO_HANDLE_TRAITS
 
 using KernelHandle = UniqueHandle<KernelTraits>;  // empty is null
@@ -62,5 +66,40 @@ using RegKey = UniqueHandle<RegKeyTraits>;
 using ModuleHandle = UniqueHandle<ModuleTraits>;
 using GdiObject = UniqueHandle<GdiTraits>;
 using IconHandle = UniqueHandle<IconTraits>;
+using ImageList = UniqueHandle<ImageListTraits>;
+using MenuHandle = UniqueHandle<MenuTraits>;  // a loaded menu not owned by a window
+
+// Balances a CoInitialize on every way out.
+class ComScope {
+public:
+    ComScope() : result_(CoInitialize(nullptr)) {}
+    ~ComScope() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ComScope(const ComScope&) = delete;
+    ComScope& operator=(const ComScope&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+// Owns one reference to a COM interface.
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (pointer_) pointer_->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    T* operator->() const { return pointer_; }
+    T* get() const { return pointer_; }
+    // For the functions that hand out a new reference.
+    void** out() { return reinterpret_cast<void**>(&pointer_); }
+
+private:
+    T* pointer_ = nullptr;
+};
 
 }  // namespace pellaro

@@ -2,14 +2,20 @@
 
 namespace pellaro {
 
-HIMAGELIST LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> iconIds) {
-    HIMAGELIST list =
-        ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, static_cast<int>(iconIds.size()), 0);
+int ScaleForScreen(int pixels) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(pixels, dpi, 96);
+}
+
+ImageList LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> iconIds) {
+    ImageList list(
+        ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, static_cast<int>(iconIds.size()), 0));
     for (const int id : iconIds) {
-        HICON icon = static_cast<HICON>(
-            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-        ImageList_ReplaceIcon(list, -1, icon);
-        DestroyIcon(icon);
+        IconHandle icon(static_cast<HICON>(
+            LoadImageW(instance, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
+        ImageList_ReplaceIcon(list.get(), -1, icon.get());
     }
     return list;
 }

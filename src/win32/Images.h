@@ -6,10 +6,14 @@
 
 #include <initializer_list>
 
+#include "win32/Handles.h"
+
 namespace pellaro {
 
-// An image list of square icons in the given order; the caller destroys it.
-HIMAGELIST LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> iconIds);
+// Pixels at 96 dpi scaled to the screen's dpi.
+int ScaleForScreen(int pixels);
+// An image list of square icons in the given order.
+ImageList LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> iconIds);
 // A button shows the image beside its caption (common controls 6).
 void SetButtonImage(HWND button, HIMAGELIST images);
 

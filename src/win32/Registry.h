@@ -1,12 +1,26 @@
-// Small registry helpers shared by the parts that walk keys.
+// The registry in one line per step: open or create a key, walk its
+// subkeys, read a string value. Nothing outside this folder calls
+// RegOpenKeyExW or RegCreateKeyExW.
 #pragma once
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "win32/Handles.h"
+#include "win32/Wow64.h"
+
 namespace pellaro {
+
+// An existing key, or an empty RegKey when it cannot be opened; `status`
+// receives the system's answer when asked for. `access` carries the view
+// (NativeView(), KEY_WOW64_32KEY) along with the rights.
+RegKey OpenKey(HKEY root, const std::wstring& path, REGSAM access, LONG* status = nullptr);
+RegKey OpenKey(HKEY root, const std::string& path, REGSAM access, LONG* status = nullptr);
+// The key, made with its missing parents when it does not exist yet.
+RegKey CreateKey(HKEY root, const std::string& path, REGSAM access, LONG* status = nullptr);
 
 // The names of an open key's subkeys, in the registry's order.
 std::vector<std::wstring> SubkeyNames(HKEY key);
@@ -17,5 +31,16 @@ enum class StringValue { kFound, kOtherType, kMissing };
 // and the read. `text` is left alone unless the value is found.
 StringValue ReadStringValue(HKEY key, const std::wstring& name, std::string& text,
                             bool expandToo = false);
+
+// The Uninstall key of the machine's own programs, or of the 32-bit
+// programs on 64-bit Windows (`wow6432Node`), with its trailing backslash.
+std::string UninstallKeyPath(bool wow6432Node);
+// Walks the entries of an Uninstall key, read in the machine's own view:
+// `visit` gets each entry's subkey name and the opened entry, `unopened`
+// (when given) each entry that cannot be opened. False when the Uninstall
+// key itself cannot be opened.
+bool ForEachUninstallEntry(HKEY root, bool wow6432Node,
+                           const std::function<void(const std::wstring&, HKEY)>& visit,
+                           const std::function<void(const std::wstring&)>& unopened = {});
 
 }  // namespace pellaro

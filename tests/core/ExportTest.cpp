@@ -30,6 +30,22 @@ TEST(Export, BytesOfTheTwoFormats) {
     EXPECT_EQ(ExportBytes({{"HKCU:Run", "\xC3\xA9\xF0\x9F\x98\x80", ""}}, ";"),
               "\xFF\xFE" + Wide("HKCU:Run;") + std::string("\xE9\x00\x3D\xD8\x00\xDE;\x00", 8))
         << "names beyond the code page survive, surrogate pairs included";
+    const std::string replacement("\xFD\xFF", 2);
+    const struct {
+        const char* what;
+        std::string utf8;
+        int replaced;  // bytes that become U+FFFD
+    } broken[] = {{"an overlong slash", "\xC0\xAF", 2},
+                  {"an overlong three-byte form", "\xE0\x80\xAF", 3},
+                  {"an encoded surrogate", "\xED\xA0\x80", 3},
+                  {"past U+10FFFF", "\xF4\x90\x80\x80", 4},
+                  {"a lone continuation byte", "\x80", 1}};
+    for (const auto& c : broken) {
+        std::string expected = "\xFF\xFE" + Wide("HKCU:Run;");
+        for (int i = 0; i < c.replaced; ++i) expected += replacement;
+        expected += Wide(";");
+        EXPECT_EQ(ExportBytes({{"HKCU:Run", c.utf8, ""}}, ";"), expected) << c.what;
+    }
 }
 
 TEST(Search, TextAddressAndMenuItem) {

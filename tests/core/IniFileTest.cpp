@@ -109,7 +109,10 @@ TEST(IniFile, DwordsAreSignedDecimalOrZero) {
                  {"12abc", 0},
                  {"abc", 0},
                  {"", 0},
-                 {"0x10", 0}};
+                 {"0x10", 0},
+                 {"+-2", 0},
+                 {"--2", 0},
+                 {"-+2", 0}};
     for (const auto& c : cases) EXPECT_EQ(ParseIniDword(c.text), c.value) << c.text;
 }
 

@@ -19,6 +19,10 @@ TEST(ProductText, CleanName) {
     EXPECT_EQ(CleanName("Acme Tool http://acme.example https://x.example"), "Acme Tool");
     EXPECT_EQ(CleanName("@"), "");
     EXPECT_EQ(CleanName("Plain"), "Plain");
+    EXPECT_EQ(
+        CleanName(std::string(20000, '?') + "Acme - - - http://a http://b" + std::string(100, ' ')),
+        "Acme")
+        << "each step repeats until nothing changes";
 }
 
 TEST(ProductText, CleanCopyrightLeavesTheHolder) {
@@ -93,11 +97,20 @@ TEST(Company, FromTheCompanyNameOrTheCopyright) {
               "Acme Software")
         << "the holder when there is no company name";
     EXPECT_EQ(company("ATI Technologies Inc."), "Advanced Micro Devices, Inc.");
+    EXPECT_EQ(company("AMD Inc."), "Advanced Micro Devices, Inc.");
+    EXPECT_EQ(company("Amdocs Ltd"), "Amdocs Ltd") << "only the microsoft row ignores case";
+    EXPECT_EQ(company("Intelligent Systems"), "Intelligent Systems");
     EXPECT_EQ(company("Microsoft Corporation"), "Microsoft");
     EXPECT_EQ(company(", LLC"), "");
     EXPECT_EQ(company("GNU General Public License"), "");
     EXPECT_EQ(company("Acme Tools L.L.C."), "Acme Tools LLC");
     EXPECT_EQ(company("Jane Doe http://jane.example"), "Jane Doe");
+    // An address goes behind at least five characters before "http://",
+    // nine before "www.".
+    EXPECT_EQ(company("Acme(http://acme.example"), "Acme");
+    EXPECT_EQ(company("Acm(http://acme.example"), "Acm(http://acme.example");
+    EXPECT_EQ(company("Acme Cor(www.acme.example"), "Acme Cor");
+    EXPECT_EQ(company("Acme Co(www.acme.example"), "Acme Co(www.acme.example");
     EXPECT_EQ(company("TODO"), "");
     EXPECT_EQ(company("Acme;"), "Acme");
     EXPECT_EQ(company("Line one\rline two"), "Line one");
@@ -175,6 +188,16 @@ TEST(ProductText, AirDescriptorElements) {
     EXPECT_EQ(XmlElementText(xml, "versionNumber"), "3.2.1");
     EXPECT_EQ(XmlElementText(xml, "missing"), "");
     FileVersionInfoRec empty;
-    EXPECT_EQ(ProductNameFromFields(empty, "base", false, {}, "Acme Air Player"),
+    EXPECT_EQ(ProductNameFromFields(empty, "base", false, {}, [] { return "Acme Air Player"; }),
               "Acme Air Player");
+    FileVersionInfoRec named;
+    named.ProductName = "Acme Tool";
+    bool read = false;
+    EXPECT_EQ(ProductNameFromFields(named, "base", false, {},
+                                    [&read] {
+                                        read = true;
+                                        return "Acme Air Player";
+                                    }),
+              "Acme Tool");
+    EXPECT_FALSE(read) << "the descriptor is read only when no name is found";
 }

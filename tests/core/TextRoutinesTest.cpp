@@ -32,6 +32,10 @@ TEST(TextRoutines, LeftAndRightClampTheirCount) {
     // Counts characters: the two-byte "é" is never cut in half.
     EXPECT_EQ(LeftText("\xC3\xA9t\xC3\xA9", 1), "\xC3\xA9");
     EXPECT_EQ(RightText("\xC3\xA9t\xC3\xA9", 2), "t\xC3\xA9");
+    // A stray continuation byte begins no character.
+    EXPECT_EQ(RightText("\xA9" "abc", 0), "");
+    EXPECT_EQ(RightText("\xA9" "abc", 3), "abc");
+    EXPECT_EQ(RightText("\xA9" "abc", 4), "\xA9" "abc");
 }
 
 TEST(TextRoutines, TextBeforeAndAfter) {
@@ -60,6 +64,11 @@ TEST(TextRoutines, StripTrailingUrls) {
     EXPECT_EQ(StripTrailingUrls("http://only.example"), "http://only.example");
     EXPECT_EQ(StripTrailingUrls("Acme http://a  "), "Acme http://a  ");  // last field is empty
     EXPECT_EQ(StripTrailingUrls("Acme Tool"), "Acme Tool");
+    EXPECT_EQ(StripTrailingUrls(" http://a.example http://b.example"), "http://a.example")
+        << "the last word left stays";
+    std::string many = "Acme";
+    for (int i = 0; i < 40000; ++i) many += " http://x";
+    EXPECT_EQ(StripTrailingUrls(many), "Acme") << "40,000 addresses need no deep stack";
 }
 
 TEST(TextRoutines, FileNameWithoutExt) {
@@ -82,6 +91,7 @@ TEST(TextRoutines, SmallHelpers) {
     EXPECT_EQ(ToIntDef("-7", 0), -7);
     EXPECT_EQ(ToIntDef("12a", 0), 0);
     EXPECT_EQ(ToIntDef("", 5), 5);
+    EXPECT_EQ(ToIntDef("+-2", 5), 5) << "a sign after a sign is no number";
 }
 
 TEST(UrlEncode, KeepsUnreservedAndEncodesEveryOtherByte) {

@@ -73,6 +73,11 @@ private:
             if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
             SOCKET client = accept(listener_, nullptr, nullptr);
             if (client == INVALID_SOCKET) continue;
+            // A client that stops reading a long reply (the update check
+            // stops after 64 bytes) must not hold this thread in send().
+            const DWORD sendTimeout = 5000;
+            setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeout),
+                       sizeof sendTimeout);
             std::string request;
             char buffer[4096];
             while (request.find("\r\n\r\n") == std::string::npos) {
