@@ -23,7 +23,20 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   fi
   wineserver -w
 fi
-wineserver -p
+# A server left running by an earlier run (killed, or still ending) makes
+# `wineserver -p` fail: end it and start afresh.
+if ! wineserver -p 2>/dev/null; then
+  echo "wine-session.sh: a Wine server for $WINEPREFIX was still running; restarting it" >&2
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  if ! wineserver -p; then
+    echo "wine-session.sh: cannot start a Wine server for $WINEPREFIX" >&2
+    exit 1
+  fi
+fi
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wine wineboot </dev/null >/dev/null 2>&1
+if ! wine wineboot </dev/null >/dev/null 2>&1; then
+  echo "wine-session.sh: wineboot failed in $WINEPREFIX" >&2
+  exit 1
+fi
 "$@"

@@ -33,9 +33,10 @@ TEST(TextRoutines, LeftAndRightClampTheirCount) {
     EXPECT_EQ(LeftText("\xC3\xA9t\xC3\xA9", 1), "\xC3\xA9");
     EXPECT_EQ(RightText("\xC3\xA9t\xC3\xA9", 2), "t\xC3\xA9");
     // A stray continuation byte begins no character.
-    EXPECT_EQ(RightText("\xA9" "abc", 0), "");
-    EXPECT_EQ(RightText("\xA9" "abc", 3), "abc");
-    EXPECT_EQ(RightText("\xA9" "abc", 4), "\xA9" "abc");
+    const std::string stray = std::string("\xA9") + "abc";
+    EXPECT_EQ(RightText(stray, 0), "");
+    EXPECT_EQ(RightText(stray, 3), "abc");
+    EXPECT_EQ(RightText(stray, 4), stray);
 }
 
 TEST(TextRoutines, TextBeforeAndAfter) {
