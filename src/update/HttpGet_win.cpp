@@ -110,6 +110,21 @@ void CALLBACK OnStatus(HINTERNET, DWORD_PTR contextValue, DWORD status, LPVOID i
 
 }  // namespace
 
+bool OffersTls12() {
+    HINTERNET session = WinHttpOpen(L"Mozilla/5.0", WINHTTP_ACCESS_TYPE_NO_PROXY,
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (!session) return false;
+    DWORD protocols = kSecureProtocols;
+    const bool accepted =
+        WinHttpSetOption(session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
+    WinHttpCloseHandle(session);
+    return accepted;
+}
+
+bool IsSecureChannelFailure(DWORD error) {
+    return error == ERROR_WINHTTP_SECURE_FAILURE || error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR;
+}
+
 std::shared_ptr<HttpRequest> StartHttpGet(const std::string& address,
                                           const HttpRequestSettings& settings, HWND window,
                                           UINT message, WPARAM tag) {
@@ -138,6 +153,10 @@ std::shared_ptr<HttpRequest> StartHttpGet(const std::string& address,
     if (context->session) {
         const int timeout = static_cast<int>(settings.timeoutMs);
         WinHttpSetTimeouts(context->session, timeout, timeout, timeout, timeout);
+        // Refused by a WinHTTP that knows no TLS 1.2: its defaults stay.
+        DWORD protocols = kSecureProtocols;
+        WinHttpSetOption(context->session, WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols,
+                         sizeof protocols);
         context->connection = WinHttpConnect(context->session, host, parts.nPort, 0);
     }
     if (context->connection) {

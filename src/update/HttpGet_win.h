@@ -39,6 +39,15 @@ private:
     HINTERNET handle_ = nullptr;
 };
 
+// The protocol versions the update check offers: TLS 1.0 to 1.2, asked for
+// explicitly, since Windows 7's WinHTTP offers only 1.0 by default.
+// MinGW's header lacks the flags.
+inline constexpr DWORD kSecureProtocols = 0x80 | 0x200 | 0x800;  // TLS 1.0, 1.1, 1.2
+// Whether this system's WinHTTP accepts TLS 1.2 among the protocols.
+bool OffersTls12();
+// A request error that says no secure channel could be made.
+bool IsSecureChannelFailure(DWORD error);
+
 // Starts the GET; `window` receives `message` with `tag` in wParam and an
 // HttpOutcome* in lParam, which the receiver deletes. Null when it cannot
 // start (nothing will be posted then).

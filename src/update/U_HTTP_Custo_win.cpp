@@ -6,6 +6,7 @@
 #include <security.h>
 
 #include "app/U_ZaltUtils_win.h"
+#include "update/HttpGet_win.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -33,7 +34,8 @@ bool IsSslAvailable() { return !IsOldWindows() && !TlsProviderName().empty(); }
 std::string GetSslVersionText() {
     if (IsOldWindows()) return "Not Available";
     const std::string name = TlsProviderName();
-    return name.empty() ? "Not Available" : name;
+    if (name.empty()) return "Not Available";
+    return name + (OffersTls12() ? ", TLS 1.2" : ", without TLS 1.2");
 }
 
 }  // namespace pellaro

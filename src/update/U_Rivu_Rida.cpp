@@ -79,6 +79,7 @@ void TRivuRida::CheckForUpdate(const std::string& exePath, DoneHandler onDone) {
     const std::string fixed = FixUrlScheme(address, IsSslAvailable());
     if (fixed != address) LogAdd(log_, "RivuRida : No SSL / Back to HTTP", kLogVerbose);
     startTick_ = GetTickCount();
+    address_ = fixed;
     if (Handle()) request_ = StartHttpGet(fixed, Settings, Handle(), kOutcomeMessage, checkNumber_);
     if (!request_) {
         // Not started: the check ends as a failed one, without a word.
@@ -91,6 +92,16 @@ void TRivuRida::CheckForUpdate(const std::string& exePath, DoneHandler onDone) {
 }
 
 void TRivuRida::RequestDone(const HttpOutcome& outcome) {
+    // No secure channel (a system or a server without a protocol in
+    // common): the same query once more over plain HTTP, within the same
+    // deadline.
+    const std::string plain = FixUrlScheme(address_, false);
+    if (IsSecureChannelFailure(outcome.error) && plain != address_) {
+        LogAdd(log_, "RivuRida : No SSL / Back to HTTP", kLogVerbose);
+        address_ = plain;
+        request_ = StartHttpGet(plain, Settings, Handle(), kOutcomeMessage, checkNumber_);
+        if (request_) return;
+    }
     if (outcome.error != 0) {
         LogAdd(log_,
                title_ + " Update self check : Server error (" + std::to_string(outcome.error) + ")",

@@ -50,6 +50,7 @@ private:
     uint32_t ownVL_ = 0;
     DWORD startTick_ = 0;
     std::shared_ptr<HttpRequest> request_;
+    std::string address_;  // of the request under way
     // Tells this check's outcome from a late one of an earlier check.
     WPARAM checkNumber_ = 0;
 };

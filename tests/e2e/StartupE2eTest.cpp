@@ -84,6 +84,7 @@ TEST_F(StartupE2e, HeaderIsLoggedInOrderNewestFirst) {
     EXPECT_EQ(header[5], "Info Administrator : Yes");
     EXPECT_EQ(header[6], "Info Portable : No");
     EXPECT_TRUE(StartsStr(header[7], "Info OpenSSL : ")) << header[7];
+    EXPECT_TRUE(header[7].ends_with(", TLS 1.2")) << "this WinHTTP takes TLS 1.2: " << header[7];
     EXPECT_EQ(header[8], "Info /Minimized") << "the first argument only";
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("second"), std::string::npos);

@@ -50,6 +50,8 @@ public:
     // Sends every reply a byte at a time, this long apart: a server that
     // drips its reply.
     void Drip(DWORD millisecondsPerByte) { drip_ = millisecondsPerByte; }
+    // Connections that began with a TLS handshake, refused as above.
+    int TlsAttempts() const { return tlsAttempts_; }
     std::vector<std::string> Requests() const {
         std::lock_guard<std::mutex> lock(mutex_);
         return requests_;
@@ -84,6 +86,17 @@ private:
                 const int got = recv(client, buffer, sizeof buffer, 0);
                 if (got <= 0) break;
                 request.append(buffer, got);
+                // A TLS handshake: answered as a plain HTTP server answers
+                // it, with a reply the client cannot take for TLS.
+                if (request.starts_with('\x16')) break;
+            }
+            if (request.starts_with('\x16')) {
+                ++tlsAttempts_;
+                const std::string refusal = "HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n";
+                send(client, refusal.data(), static_cast<int>(refusal.size()), 0);
+                shutdown(client, SD_SEND);
+                closesocket(client);
+                continue;
             }
             {
                 std::lock_guard<std::mutex> lock(mutex_);
@@ -110,6 +123,7 @@ private:
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<DWORD> drip_{0};
+    std::atomic<int> tlsAttempts_{0};
     mutable std::mutex mutex_;
     std::vector<std::string> requests_;
     std::thread thread_;

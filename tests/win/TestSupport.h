@@ -52,7 +52,9 @@ private:
 // scratch area.
 class CapturingLog {
 public:
-    CapturingLog() : log_("C:\\pellaro-tests\\capture.log", false, 10000, environment_) {}
+    // With `debug`, Verbose lines are kept too.
+    explicit CapturingLog(bool debug = false)
+        : log_("C:\\pellaro-tests\\capture.log", debug, 10000, environment_) {}
     TKLog* get() { return &log_; }
 
 private:

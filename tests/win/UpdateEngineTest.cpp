@@ -82,6 +82,29 @@ TEST(UpdateEngine, RepliesDecideNewerOrUpToDate) {
     }
 }
 
+// A server without TLS (here: a plain one behind an "https" address) makes
+// no secure channel: the same query goes again over plain HTTP.
+TEST(UpdateEngine, NoSecureChannelFallsBackToPlainHttp) {
+    LoopbackServer server([](const std::string&, int) { return Body("1.0.0.2"); });
+    test::CapturingLog log(true);
+    TRivuRida engine(log.get(), "Pellaro");
+    engine.BaseAddress = "https" + server.Address(kQueryPath).substr(4);
+    bool done = false;
+    engine.CheckForUpdate(test::PellaroExe(), [&](TRivuRida&) { done = true; });
+    test::PumpUntil([&] { return done; }, 20000);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(server.TlsAttempts(), 1);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_TRUE(server.Requests()[0].starts_with("GET /rivu/check.php?uid=0&")) << "over HTTP";
+    EXPECT_TRUE(engine.ServerReplied);
+    EXPECT_TRUE(engine.NewVersionAvailable);
+    bool fellBack = false;
+    for (const std::string& line : log.get()->Lines()) {
+        fellBack = fellBack || line.ends_with("\tRivuRida : No SSL / Back to HTTP");
+    }
+    EXPECT_TRUE(fellBack);
+}
+
 TEST(UpdateEngine, SendsTheQueryAndHeadersAndLogsTheOutcome) {
     LoopbackServer server([](const std::string&, int) { return Body("1.0.0.1"); });
     const CheckResult result = Check(server);
