@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "CloseProgram.h"
 #include "Driver.h"
 #include "PellaroExe.h"
 #include "RegistryFixture.h"
@@ -13,6 +14,8 @@
 
 using namespace pellaro;
 using namespace pellaro::driver;
+using test::CloseBy;
+using test::CloseProgram;
 
 namespace {
 
@@ -22,21 +25,6 @@ std::string FileText(const std::string& path) {
     std::string text;
     ReadTextFile(path, text);
     return text;
-}
-
-enum class CloseBy { kCloseMessage, kTrayQuit, kLogoff };
-
-void CloseProgram(HWND window, CloseBy how) {
-    switch (how) {
-        case CloseBy::kCloseMessage: PostMessageW(window, WM_CLOSE, 0, 0); break;
-        case CloseBy::kTrayQuit: PostMessageW(window, WM_COMMAND, IDM_QUIT, 0); break;
-        case CloseBy::kLogoff:
-            SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
-                                nullptr);
-            SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 5000,
-                                nullptr);
-            break;
-    }
 }
 
 struct Case {

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "CloseProgram.h"
 #include "LoopbackServer.h"
 #include "MainDlgFixture.h"
 #include "RegistryFixture.h"
@@ -13,6 +14,8 @@
 #include "resource.h"
 
 using namespace pellaro;
+using test::CloseBy;
+using test::CloseProgram;
 using test::MainDlgTest;
 using test::PumpUntil;
 
@@ -42,19 +45,6 @@ HWND WaitForOwnWindow(const std::wstring& caption, DWORD timeoutMs = 10000) {
     HWND found = nullptr;
     while (!(found = FindOwnWindow(caption)) && GetTickCount64() < end) Sleep(20);
     return found;
-}
-
-enum class CloseBy { kCloseMessage, kTrayQuit, kLogoff };
-
-void CloseProgram(HWND window, CloseBy how) {
-    switch (how) {
-        case CloseBy::kCloseMessage: PostMessageW(window, WM_CLOSE, 0, 0); break;
-        case CloseBy::kTrayQuit: PostMessageW(window, WM_COMMAND, IDM_QUIT, 0); break;
-        case CloseBy::kLogoff:
-            SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
-            SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-            break;
-    }
 }
 
 class OneThreadTest : public MainDlgTest {
