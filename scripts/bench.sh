@@ -1,13 +1,14 @@
 #!/bin/sh
-# Builds and runs the benchmarks: the policy pass and the list edits
-# natively, and the scan against the bare enumeration under Wine (in the
+# Builds and runs the benchmarks: the policy pass, the list edits and the
+# text cleaners natively, and the scan against the bare enumeration under Wine (in the
 # tests' prefix).
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" native pellaro_policy_bench pellaro_list_bench
+"$root/scripts/build.sh" native pellaro_policy_bench pellaro_list_bench pellaro_text_bench
 "$root/build/native/bench/pellaro_policy_bench"
 "$root/build/native/bench/pellaro_list_bench"
+"$root/build/native/bench/pellaro_text_bench"
 "$root/scripts/build.sh" win pellaro_scan_bench pellaro_idle
 export PELLARO_UNMANAGED_WINDOWS=1
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \

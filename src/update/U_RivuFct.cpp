@@ -10,8 +10,6 @@ namespace pellaro {
 
 namespace {
 
-bool IsNumberAbove(std::string_view text, int floor) { return ToIntDef(text, floor) > floor; }
-
 std::string LastWord(std::string_view text, std::string_view delimiters) {
     return GetField(text, FieldCount(text, delimiters) - 1, delimiters);
 }
@@ -20,12 +18,6 @@ std::string LastWord(std::string_view text, std::string_view delimiters) {
 std::string WithoutLastWord(std::string_view text, std::string_view delimiters) {
     const size_t at = text.find_last_of(delimiters);
     return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
-}
-
-// The text without its first word and the delimiter after it.
-std::string WithoutFirstWord(std::string_view text, std::string_view delimiters) {
-    const size_t at = text.find_first_of(delimiters);
-    return at == std::string_view::npos ? std::string() : std::string(text.substr(at + 1));
 }
 
 bool OneOf(std::string_view word, std::initializer_list<const char*> choices) {
@@ -86,112 +78,6 @@ std::string CleanName(std::string_view text) {
     return std::string(name);
 }
 
-namespace {
-
-// One pass of the copyright cleaner; every step trims what it leaves.
-std::string CleanCopyrightOnce(std::string text) {
-    const auto trim = [&text] { text = TrimBlanks(text); };
-    trim();
-    // 1. One trailing comma, then one leading comma.
-    if (text.ends_with(',')) text.pop_back();
-    if (text.starts_with(',')) text.erase(0, 1);
-    trim();
-    // 2. A copyright word first.
-    if (OneOf(GetField(text, 0, " -"), {"C", "(C)", kCopyrightSign, ",", "copyright", "by"})) {
-        text = WithoutFirstWord(text, " -");
-        trim();
-    }
-    // 3. A leading "(c)", then a leading "c)".
-    text = TrimBlanks(StripPrefix(text, "(c)"));
-    text = TrimBlanks(StripPrefix(text, "c)"));
-    // 4. A year first.
-    const std::string first = GetField(text, 0, " -,");
-    if (first.size() == 4 && IsNumberAbove(first, 1990)) {
-        text = WithoutFirstWord(text, " -,");
-        trim();
-    }
-    // 5. A year or a short number before the first "/".
-    if (text.find('/') != std::string::npos) {
-        const std::string part = GetField(text, 0, "/");
-        if (part.size() == 4 || (part.size() == 2 && IsNumberAbove(part, 0))) {
-            text = TextAfter(text, "/");
-            trim();
-        }
-    }
-    // 6. A copyright word, a year or a short number last.
-    for (int test = 0; test < 3; ++test) {
-        const std::string last = LastWord(text, " -");
-        const bool matches = test == 0   ? OneOf(last, {"(C)", kCopyrightSign, ",", "copyright"})
-                             : test == 1 ? last.size() == 4 && IsNumberAbove(last, 1990)
-                                         : last.size() == 2 && IsNumberAbove(last, 0);
-        if (matches && FieldCount(text, " -") > 1) {
-            text = WithoutLastWord(text, " -");
-            trim();
-        }
-    }
-    // 7. One trailing "-".
-    if (text.ends_with('-')) text.pop_back();
-    trim();
-    // 8. Licence phrases at the end.
-    for (const char* phrase :
-         {" under the GPL", " under GNU General Public License", "Freeware licensed under GPL",
-          "GNU General Public License v2", " under the GNU GPL", " under GNU GPL",
-          " under the GNU General Public License", " licensed under the GPL", " - GPL", " (GPL)",
-          " GPL"}) {
-        text = StripSuffix(text, phrase);
-    }
-    trim();
-    // 9. "All Rights Reserved" at the end, with the comma or dot before it.
-    for (const char* phrase :
-         {" All Rights Reserved.", " All Rights Reserved", " All Rigths Reserved.",
-          " All Rigths Reserved", ".All Rights Reserved"}) {
-        if (!EndsText(text, phrase)) continue;
-        text = TrimBlanks(StripSuffix(text, phrase));
-        if (text.ends_with(',') || text.ends_with('.')) text.pop_back();
-    }
-    trim();
-    // 10. A leading and a trailing "-".
-    if (text.starts_with('-')) text.erase(0, 1);
-    if (text.ends_with('-')) text.pop_back();
-    trim();
-    // 11. A year and a dot at the end.
-    if (text.size() > 5 && text.ends_with('.')) {
-        const std::string year = text.substr(text.size() - 5, 4);
-        if (IsDigitsAndDots(year) && year.find('.') == std::string::npos &&
-            IsNumberAbove(year, 1990)) {
-            text.resize(text.size() - 5);
-            trim();
-        }
-    }
-    // 12. Leading markers.
-    for (const std::string& marker :
-         {std::string(kCopyrightSign), std::string("Copyrights ") + kCopyrightSign,
-          std::string("Copyright ") + kCopyrightSign, std::string("Copyright") + kCopyrightSign,
-          std::string("Copyright(c)"), std::string("Copyright(r)"),
-          std::string("All rights reserved worldwide"), std::string("All Rights Reserved (C)"),
-          std::string("(C)All rights reserved"), std::string("All rights reserved"),
-          std::string("All rights reserverd"), std::string("All Rights Reversed")}) {
-        text = TrimBlanks(StripPrefix(text, marker));
-    }
-    // 13. Trailing sentences.
-    for (const char* sentence : {"All rights reserved.", "All right reserved.",
-                                 "Some right reserved.", "No rights reserved."}) {
-        text = TrimBlanks(StripSuffix(text, sentence));
-    }
-    return text;
-}
-
-}  // namespace
-
-std::string CleanCopyright(std::string_view text) {
-    std::string cleaned(text);
-    for (std::string before; before != cleaned;) {
-        before = cleaned;
-        cleaned = CleanCopyrightOnce(cleaned);
-    }
-    return cleaned;
-}
-
 std::string XmlElementText(std::string_view xml, std::string_view element) {
     const std::string open = "<" + std::string(element);
     for (size_t at = xml.find(open); at != std::string_view::npos; at = xml.find(open, at + 1)) {
@@ -208,9 +94,21 @@ std::string XmlElementText(std::string_view xml, std::string_view element) {
     return {};
 }
 
-std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
-                                  bool is64Bit, const std::vector<std::string>& folders,
-                                  const std::function<std::string()>& airName) {
+namespace {
+
+constexpr std::string_view kAirDescriptor = "META-INF\\AIR\\application.xml";
+
+// An element of the AIR application descriptor beside the program.
+std::string AirDescriptorText(const ProductFacts& facts, std::string_view element) {
+    const std::string xml = facts.Beside(kAirDescriptor);
+    return xml.empty() ? std::string() : XmlElementText(xml, element);
+}
+
+}  // namespace
+
+std::string ProductNameFromFacts(const ProductFacts& facts) {
+    const FileVersionInfoRec& fields = facts.fields;
+    const std::string& baseName = facts.baseName;
     const std::string& fd = fields.FileDescription;
     const std::string& pn = fields.ProductName;
     const std::string& in = fields.InternalName;
@@ -232,7 +130,7 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
         if (wFD > 0) name = fd;
     }
     if (wIN > 0 && (FieldCount(name, " ") > 6 || name.empty())) name = in;
-    name = ApplyNameRules(name, fields, baseName, folders);
+    name = ApplyNameRules(NamePhase::kChosen, name, facts);
 
     // General clean-up.
     if (FieldCount(name, " ") >= 2 && name.find(')') == name.size() - 1) {
@@ -252,7 +150,10 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
     if (ContainsText("(tm)", LastWord(name, " "))) name = WithoutLastWord(name, " ");
     name = ReplaceText(name, kTradeMarkSign, "");
     if (name.ends_with('.')) name.pop_back();
-    if (name.empty() && airName) name = airName();
+    if (name.empty()) {
+        name = AirDescriptorText(facts, "name");
+        if (name.empty()) name = AirDescriptorText(facts, "filename");
+    }
     for (const char* suffix : {" MFC", ".exe", ".dll", ".dll loader", "Application",
                                "application file", "main executable"}) {
         name = StripSuffix(name, suffix);
@@ -271,45 +172,18 @@ std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::s
         name = StripSuffix(name, suffix);
     }
     if (name.empty()) name = baseName;
-    name = TrimBlanks(name);
-    if (is64Bit) {
+    name = ApplyNameRules(NamePhase::kCleaned, TrimBlanks(name), facts);
+    if (facts.is64Bit) {
         name = StripSuffix(StripSuffix(name, " x64"), " (64 bits)") + " (64 bits)";
     }
     if (name == "?" || name.find("??") != std::string::npos || name.starts_with('$')) name.clear();
     return name;
 }
 
-namespace {
-
-// Company rows: a text that begins with the key (case counts) or contains
-// it (case does not count) becomes the company. Rows for other vendors only; none for the maker of
-// this program.
-struct CompanyRule {
-    enum Test { kBeginsWith, kContains, kEmptyForProduct } test;
-    const char* key;  // for kEmptyForProduct: a text the product name holds
-    const char* company;
-};
-const CompanyRule kCompanyRules[] = {
-    {CompanyRule::kEmptyForProduct, "WizTree", "Antibody Software"},
-    {CompanyRule::kBeginsWith, "AMD", "Advanced Micro Devices, Inc."},
-    {CompanyRule::kBeginsWith, "ATI Tech", "Advanced Micro Devices, Inc."},
-    {CompanyRule::kContains, "microsoft", "Microsoft"},
-    {CompanyRule::kBeginsWith, "Intel ", "Intel"},
-    {CompanyRule::kBeginsWith, "Intel(", "Intel"},
-};
-
-}  // namespace
-
 std::string ApplyCompanyRules(std::string_view source, const std::string& product) {
     std::string text = TrimBlanks(TextBefore(source, "\r"));
     if (text == "-") text.clear();
-    for (const CompanyRule& rule : kCompanyRules) {
-        const bool matches = rule.test == CompanyRule::kBeginsWith ? StartsStr(text, rule.key)
-                             : rule.test == CompanyRule::kContains
-                                 ? ContainsText(rule.key, text)
-                                 : text.empty() && ContainsText(rule.key, product);
-        if (matches) text = rule.company;
-    }
+    text = ApplyCompanyRows(std::move(text), product);
     for (const char* phrase :
          {"GPL", "GNU GPL", "GNU General Public License", "GNU GPL v2", "GNU GPL v3",
           "GNU General Public License v2", "GNU General Public License v3", "GPL v2", "GPL v3",
@@ -359,7 +233,7 @@ std::string ProductVersionFromFields(const std::string& fixedVersion,
     std::string v = fixedVersion == "File not found" ? std::string() : fixedVersion;
     const std::string fv = ReplaceText(fields.FileVersion, ", ", ".");
     const std::string pv = ReplaceText(fields.ProductVersion, ", ", ".");
-    const bool notepadPlusPlus = ContainsText("notepad++", productName);
+    const bool ignoreProductVersion = IgnoresProductVersionText(productName);
 
     if (!fv.empty() && IsDigitsAndDots(fv)) {
         const std::string padded = PadToFourParts(fv);
@@ -374,7 +248,7 @@ std::string ProductVersionFromFields(const std::string& fixedVersion,
         if (current.VH() < numeric.VH() && current.Major == numeric.Major &&
             std::to_string(current.Minor) + std::to_string(current.Release) !=
                 std::to_string(numeric.Minor) &&
-            !notepadPlusPlus) {
+            !ignoreProductVersion) {
             v = n;
         }
         if (v == "0.0.0.0" && numeric.VH() != 0) v = n;
@@ -382,7 +256,7 @@ std::string ProductVersionFromFields(const std::string& fixedVersion,
     const std::string n = NumericPrefix(pv);
     const std::string f = NumericPrefix(fv);
     if (Version(n).VH() == Version(f).VH() && Version(n).IsNewerThan(Version(v)) &&
-        !notepadPlusPlus && Version(n).IsSet() && Version(f).IsSet()) {
+        !ignoreProductVersion && Version(n).IsSet() && Version(f).IsSet()) {
         v = n.size() > f.size() ? n : f;
     }
     if ((v == "1.0.0.0" || v == "1.0.0.1") && !fv.empty() && IsDigitsAndDots(fv)) {
@@ -392,6 +266,23 @@ std::string ProductVersionFromFields(const std::string& fixedVersion,
         if (Version(n).IsNewerThan(Version(v))) v = n;
     }
     return ApplyVersionRules(v, company);
+}
+
+std::string CompanyFromFacts(const ProductFacts& facts, const std::string& product) {
+    const std::string known = CompanyOfUnnamedProgram(facts);
+    return known.empty() ? CompanyFromFields(facts.fields, product) : known;
+}
+
+std::string ProductVersionFromFacts(const ProductFacts& facts, const std::string& productName,
+                                    const std::string& company) {
+    if (std::optional<std::string> version = VersionFromProductFiles(facts, productName)) {
+        return *version;
+    }
+    if (facts.fixedVersion.empty()) {
+        std::string air = AirDescriptorText(facts, "versionNumber");
+        if (!air.empty()) return air;
+    }
+    return ProductVersionFromFields(facts.fixedVersion, facts.fields, productName, company);
 }
 
 }  // namespace pellaro

@@ -3,7 +3,6 @@
 // and version. Reading the file is the Win32 layer's part.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,22 +31,22 @@ std::string CleanName(std::string_view text);
 // A copyright text reduced to the holder's name.
 std::string CleanCopyright(std::string_view text);
 
-// The general path of the product name (no product rules): from the
-// fields, the file's base name and whether it is a 64-bit image.
-// `folders` are the names of the path's folders, for the product rules;
-// `airName` reads the name an AIR application descriptor beside the file
-// gives, asked only when no other name is found.
-std::string ProductNameFromFields(const FileVersionInfoRec& fields, const std::string& baseName,
-                                  bool is64Bit, const std::vector<std::string>& folders = {},
-                                  const std::function<std::string()>& airName = {});
+struct ProductFacts;
+
+// The product name: the general path, with the product rows at their
+// phases, and " (64 bits)" for a 64-bit image.
+std::string ProductNameFromFacts(const ProductFacts& facts);
 
 // The text of an XML element (the first one of the name), trimmed, with a
 // comment marker around it removed; empty when there is none.
 std::string XmlElementText(std::string_view xml, std::string_view element);
 // The company: CompanyName, or the holder named by LegalCopyright, through
-// the company rules (a data table that can grow without code changes).
+// the company rows and the general clean-up.
 std::string CompanyFromFields(const FileVersionInfoRec& fields, const std::string& product = {});
 std::string ApplyCompanyRules(std::string_view text, const std::string& product = {});
+// The company of a file: a row for a program that names none, else the
+// fields' company.
+std::string CompanyFromFacts(const ProductFacts& facts, const std::string& product);
 
 // The general path of the version: from the fixed file version ("" when the
 // file has none) and the fields.
@@ -55,5 +54,9 @@ std::string ProductVersionFromFields(const std::string& fixedVersion,
                                      const FileVersionInfoRec& fields,
                                      const std::string& productName,
                                      const std::string& company = {});
+// The version of a file: a row that reads the product's own files, else the
+// general path; a file without a fixed version may be an AIR application.
+std::string ProductVersionFromFacts(const ProductFacts& facts, const std::string& productName,
+                                    const std::string& company);
 
 }  // namespace pellaro

@@ -155,126 +155,70 @@ std::vector<std::string> FolderNames(const std::string& path) {
     return folders;
 }
 
-}  // namespace
-
-// An element of the AIR application descriptor beside the file ("name",
-// else "filename", for the name).
-static std::string AirDescriptor(const std::string& file, const char* element) {
-    std::string xml;
-    if (!ReadTextFile(FolderOf(file) + "META-INF\\AIR\\application.xml", xml, kTextReadLimit))
-        return {};
-    std::string text = XmlElementText(xml, element);
-    if (text.empty() && std::string_view(element) == "name") text = XmlElementText(xml, "filename");
-    return text;
+// What the rows may ask of a file; the files beside it and the program's
+// bytes are read only when a row asks.
+ProductFacts ReadProductFacts(const std::string& path) {
+    const std::string file = NativeSystemPath(path);
+    ProductFacts facts;
+    facts.baseName = FileNameWithoutExt(file);
+    facts.folders = FolderNames(file);
+    IsPE64(file, facts.is64Bit);
+    facts.fields = ReadVersionInfo(file);
+    facts.fixedVersion = FileVersionText(file);
+    if (facts.fixedVersion == "File not found") facts.fixedVersion.clear();
+    facts.readBeside = [folder = FolderOf(file)](std::string_view relative) {
+        std::string text;
+        ReadTextFile(folder + std::string(relative), text, kTextReadLimit);
+        return text;
+    };
+    facts.readProgram = [file] {
+        std::string bytes;
+        ReadFileBytes(file, bytes, kProgramReadLimit);
+        return bytes;
+    };
+    return facts;
 }
+
+std::string SearchUninstallEntries(UninstallMatch match, std::string_view text,
+                                   std::string_view extra) {
+    return FindUninstallVersion(match, std::string(text), std::string(extra));
+}
+
+TDisplayedFileInfo DisplayedInfo(const ProductFacts& facts) {
+    TDisplayedFileInfo info;
+    info.Product = ProductNameFromFacts(facts);
+    info.Company = CompanyFromFacts(facts, info.Product);
+    if (info.Product.empty() && !info.Company.empty()) info.Product = facts.baseName;
+    return info;
+}
+
+}  // namespace
 
 std::string GetProductName(const std::string& path) {
     if (const ProductCode* code = FindProductCode(path)) return code->product;
-    const std::string file = NativeSystemPath(path);
-    bool is64Bit = false;
-    IsPE64(file, is64Bit);
-    const FileVersionInfoRec fields = ReadVersionInfo(file);
-    std::string name =
-        ProductNameFromFields(fields, FileNameWithoutExt(file), is64Bit, FolderNames(file),
-                              [&file] { return AirDescriptor(file, "name"); });
-    // The release line goes before the " (64 bits)" the general path adds.
-    const std::string bits = is64Bit ? " (64 bits)" : "";
-    if (SameTextAscii(StripSuffix(name, bits), "Node.js")) {
-        std::string changelog;
-        if (ReadTextFile(FolderOf(file) + "CHANGELOG.md", changelog, kTextReadLimit)) {
-            name = StripSuffix(name, bits) +
-                   NodeReleaseSuffix(
-                       changelog,
-                       TRivuVersion::CreateFromText(NumericPrefix(fields.ProductVersion)).Major) +
-                   bits;
-        }
-    }
-    return name;
+    return ProductNameFromFacts(ReadProductFacts(path));
 }
 
 std::string GetCompanyName(const std::string& path, const std::string& productName) {
     if (const ProductCode* code = FindProductCode(path)) return code->company;
-    const std::string file = NativeSystemPath(path);
-    const FileVersionInfoRec fields = ReadVersionInfo(file);
-    // Exact Audio Copy names no company; its project's web domain stands in.
-    const std::vector<std::string> folders = FolderNames(file);
-    if (fields.CompanyName.empty() && SameTextAscii(FileNameWithoutExt(file), "EAC") &&
-        !folders.empty() && SameTextAscii(folders.back(), "Exact Audio Copy")) {
-        return "exactaudiocopy.de";
-    }
-    return CompanyFromFields(fields, productName.empty() ? GetProductName(path) : productName);
+    const ProductFacts facts = ReadProductFacts(path);
+    return CompanyFromFacts(facts, productName.empty() ? ProductNameFromFacts(facts) : productName);
 }
 
 TDisplayedFileInfo GetDisplayedFileInfo(const std::string& path) {
-    TDisplayedFileInfo info;
-    info.Product = GetProductName(path);
-    info.Company = GetCompanyName(path, info.Product);
-    if (info.Product.empty() && !info.Company.empty()) info.Product = FileNameWithoutExt(path);
-    return info;
+    if (const ProductCode* code = FindProductCode(path)) return {code->product, code->company};
+    return DisplayedInfo(ReadProductFacts(path));
 }
-
-namespace {
-
-std::string FirstLine(const std::string& path) {
-    std::string text;
-    if (!ReadTextFile(path, text, kTextReadLimit)) return {};
-    return text.substr(0, text.find_first_of("\r\n"));
-}
-
-// The rows that read a file of the product, in order: each may give the
-// answer at once (true).
-bool FileVersionRules(const std::string& path, const std::string& product, std::string& version) {
-    const std::string folder = FolderOf(path);
-    if (SameTextAscii(FileNameWithoutExt(path), "dosbox")) {
-        // The build number stands after the version's format in the file.
-        std::string bytes;
-        ReadFileBytes(path, bytes, kProgramReadLimit);
-        const size_t at = bytes.find("DOSBox %s r");
-        if (at != std::string::npos) {
-            size_t end = at + 11;
-            while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
-            TRivuVersion parsed = TRivuVersion::CreateFromText(FileVersionText(path));
-            parsed.Build = ToIntDef(bytes.substr(at + 11, end - at - 11), parsed.Build);
-            version = parsed.AsText();
-            return true;
-        }
-    }
-    if (StartsText(product, "Tor Browser")) {
-        const std::string line = FirstLine(folder + "TorBrowser\\Docs\\changelog.txt");
-        if (StartsText(line, "Tor Browser ")) {
-            version = NumericPrefix(line.substr(12));
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 std::string GetProductVersion(const std::string& path, const std::string& productName,
                               const std::string& company) {
     if (const ProductCode* code = FindProductCode(path)) {
-        // HashTab gives way to its open successor when that is installed.
-        if (std::string_view(code->code) == "HASHTAB" &&
-            !FindUninstallVersion(UninstallMatch::kBegins, "OpenHashTab").empty()) {
-            return {};
-        }
-        return FindUninstallVersion(code->match, code->nameText, code->extra);
+        return CodeVersion(*code, SearchUninstallEntries);
     }
-    const std::string file = NativeSystemPath(path);
-    TDisplayedFileInfo info{productName, company};
-    if (productName.empty()) info = GetDisplayedFileInfo(path);
-    const std::string& name = info.Product;
-    std::string early;
-    if (WideFileExists(file) && FileVersionRules(file, name, early)) return early;
-    std::string fixed = FileVersionText(file);
-    if (fixed == "File not found") fixed.clear();
-    // A file without a version resource may be an AIR application.
-    if (fixed.empty()) {
-        const std::string air = AirDescriptor(file, "versionNumber");
-        if (!air.empty()) return air;
-    }
-    return ProductVersionFromFields(fixed, ReadVersionInfo(file), name, info.Company);
+    const ProductFacts facts = ReadProductFacts(path);
+    const TDisplayedFileInfo info =
+        productName.empty() ? DisplayedInfo(facts) : TDisplayedFileInfo{productName, company};
+    return ProductVersionFromFacts(facts, info.Product, info.Company);
 }
 
 }  // namespace pellaro

@@ -1,9 +1,38 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "update/ProductRules.h"
 #include "update/U_RivuFct.h"
 
 using namespace pellaro;
+
+namespace {
+
+// A program's facts as the Win32 side gives them; `beside` holds the files
+// beside the program by relative path, and every read is counted.
+struct FactsFixture {
+    ProductFacts facts;
+    std::map<std::string, std::string> beside;
+    std::string program;
+    int reads = 0;
+
+    explicit FactsFixture(std::string baseName = "tool", std::vector<std::string> folders = {}) {
+        facts.baseName = std::move(baseName);
+        facts.folders = std::move(folders);
+        facts.readBeside = [this](std::string_view relative) {
+            ++reads;
+            const auto found = beside.find(std::string(relative));
+            return found == beside.end() ? std::string() : found->second;
+        };
+        facts.readProgram = [this] {
+            ++reads;
+            return program;
+        };
+    }
+};
+
+}  // namespace
 
 TEST(ProductText, NumericPrefixAndDigitsAndDots) {
     EXPECT_EQ(NumericPrefix("1, 9, 0, 28"), "1.9.0.28");
@@ -46,11 +75,12 @@ TEST(ProductText, CleanCopyrightLeavesTheHolder) {
 TEST(ProductName, GeneralPathOverFieldCombinations) {
     const auto name = [](std::string fd, std::string pn, std::string in = "",
                          std::string base = "tool", bool is64 = false) {
-        FileVersionInfoRec fields;
-        fields.FileDescription = std::move(fd);
-        fields.ProductName = std::move(pn);
-        fields.InternalName = std::move(in);
-        return ProductNameFromFields(fields, base, is64);
+        FactsFixture file(base);
+        file.facts.fields.FileDescription = std::move(fd);
+        file.facts.fields.ProductName = std::move(pn);
+        file.facts.fields.InternalName = std::move(in);
+        file.facts.is64Bit = is64;
+        return ProductNameFromFacts(file.facts);
     };
     EXPECT_EQ(name("", ""), "tool") << "no version resource: the base name";
     EXPECT_EQ(name("Pellaro", "Pellaro", "Pellaro", "Pellaro"), "Pellaro");
@@ -150,32 +180,138 @@ TEST(ProductRules, UninstallEntriesByEachKindOfMatch) {
     EXPECT_EQ(FindProductCode("C:\\Apps\\Pellaro.exe"), nullptr);
 }
 
-TEST(ProductRules, NameAndVersionRows) {
-    FileVersionInfoRec fields;
-    fields.ProductVersion = "7.40";
-    EXPECT_EQ(ApplyNameRules("Skype", fields, "skype", {}), "Skype Classic");
-    fields.ProductVersion = "8.1";
-    EXPECT_EQ(ApplyNameRules("Skype", fields, "skype", {}), "Skype");
-    EXPECT_EQ(ApplyNameRules("Zoom Meetings Client", fields, "zoom", {}), "Zoom");
-    fields.FileVersion = "2023.1";
-    EXPECT_EQ(ApplyNameRules("TurboTax", fields, "turbotax", {}), "TurboTax 2023");
-    EXPECT_EQ(ApplyNameRules("", fields, "gswin32", {"Program Files", "gs9.5", "bin"}),
-              "GPL Ghostscript");
-    EXPECT_EQ(ApplyNameRules("Pellaro", fields, "Pellaro", {}), "Pellaro") << "no row for us";
-    EXPECT_EQ(ApplyVersionRules("2021.1.2.3", "SoftMaker Software GmbH"), "2021.3.1.2");
-    EXPECT_EQ(ApplyVersionRules("1.0.0.1", "Dunmere"), "1.0.0.1");
+TEST(ProductRules, NameRows) {
+    const struct {
+        const char* name;
+        const char* productVersion;
+        const char* fileVersion;
+        const char* base;
+        std::vector<std::string> folders;
+        const char* renamed;
+    } cases[] = {
+        {"Skype", "7.40", "", "skype", {}, "Skype Classic"},
+        {"Skype", "8.1", "", "skype", {}, "Skype"},
+        {"PhotoFiltre", "7.2", "", "pf", {}, "PhotoFiltre Studio"},
+        {"PhotoFiltre", "6.5", "", "pf", {}, "PhotoFiltre"},
+        {"Zoom Meetings Client", "", "", "zoom", {}, "Zoom"},
+        {"TurboTax", "", "2023.1", "turbotax", {}, "TurboTax 2023"},
+        {"TurboTax", "", "1999.1", "turbotax", {}, "TurboTax"},
+        {"", "", "", "gswin32", {"Program Files", "gs9.5", "bin"}, "GPL Ghostscript"},
+        {"", "", "", "gswin32", {"Program Files", "bin"}, ""},
+        {"Pellaro", "", "", "Pellaro", {}, "Pellaro"},  // no row for us
+    };
+    for (const auto& c : cases) {
+        FactsFixture file(c.base, c.folders);
+        file.facts.fields.ProductVersion = c.productVersion;
+        file.facts.fields.FileVersion = c.fileVersion;
+        EXPECT_EQ(ApplyNameRules(NamePhase::kChosen, c.name, file.facts), c.renamed) << c.name;
+        EXPECT_EQ(file.reads, 0) << "the chosen-name rows read no file";
+    }
 }
 
-TEST(ProductRules, FileAndProductRows) {
+TEST(ProductRules, NodeReleaseLineBeforeTheBitsMark) {
     const std::string changelog =
         "<th><a href=\"doc/changelogs/CHANGELOG_V21.md\">21</a> (Current)</th>\n"
         "<th><a href=\"doc/changelogs/CHANGELOG_V20.md\">20</a> (LTS)</th>\n";
     EXPECT_EQ(NodeReleaseSuffix(changelog, 20), " (LTS)");
     EXPECT_EQ(NodeReleaseSuffix(changelog, 21), " (Current)");
+    const struct {
+        const char* version;
+        bool is64;
+        bool hasChangelog;
+        const char* name;
+    } cases[] = {
+        {"20.11.0", false, true, "Node.js (LTS)"},
+        {"21.6.1", false, true, "Node.js (Current)"},
+        {"20.11.0", true, true, "Node.js (LTS) (64 bits)"},
+        {"20.11.0", true, false, "Node.js (64 bits)"},
+    };
+    for (const auto& c : cases) {
+        FactsFixture file("node");
+        file.facts.fields.ProductName = "Node.js";
+        file.facts.fields.ProductVersion = c.version;
+        file.facts.is64Bit = c.is64;
+        if (c.hasChangelog) file.beside["CHANGELOG.md"] = changelog;
+        EXPECT_EQ(ProductNameFromFacts(file.facts), c.name) << c.version << " " << c.is64;
+    }
+}
+
+TEST(ProductRules, CompanyRows) {
+    const struct {
+        const char* companyName;
+        const char* product;
+        const char* base;
+        std::vector<std::string> folders;
+        const char* company;
+    } cases[] = {
+        {"", "WizTree 4.1", "wiztree", {}, "Antibody Software"},
+        {"Other", "WizTree 4.1", "wiztree", {}, "Other"},  // only for an empty company
+        {"", "EAC", "EAC", {"Program Files", "Exact Audio Copy"}, "exactaudiocopy.de"},
+        {"", "EAC", "eac", {"Tools", "exact audio copy"}, "exactaudiocopy.de"},
+        {"", "EAC", "EAC", {"Exact Audio Copy", "bin"}, ""},  // in its own folder only
+        {"Someone", "EAC", "EAC", {"Exact Audio Copy"}, "Someone"},
+        {"AMD Inc.", "", "x", {}, "Advanced Micro Devices, Inc."},
+        {"amd inc.", "", "x", {}, "amd inc."},  // the company prefixes count case
+        {"Intel(R) Corporation", "", "x", {}, "Intel"},
+        {"MICROSOFT CORP", "", "x", {}, "Microsoft"},  // only the microsoft row does not
+    };
+    for (const auto& c : cases) {
+        FactsFixture file(c.base, c.folders);
+        file.facts.fields.CompanyName = c.companyName;
+        EXPECT_EQ(CompanyFromFacts(file.facts, c.product), c.company) << c.companyName << c.base;
+    }
+}
+
+TEST(ProductRules, VersionRowsReadTheProductsOwnFiles) {
+    const struct {
+        const char* base;
+        const char* product;
+        const char* fixed;
+        const char* program;
+        const char* torChangelog;
+        const char* version;
+        int reads;
+    } cases[] = {
+        {"dosbox", "DOSBox", "0.74.0.0", "...DOSBox %s r4485\0...", "", "0.74.0.4485", 1},
+        {"DOSBox", "DOSBox", "0.74.0.0", "DOSBox %s r", "", "0.74.0.0", 1},
+        {"dosbox", "DOSBox", "0.74.0.0", "no format", "", "0.74.0.0", 1},
+        {"firefox", "Tor Browser", "115.0", "", "Tor Browser 13.0.1 - October\r\n * x", "13.0.1",
+         1},
+        {"firefox", "Tor Browser", "115.0", "", "Firefox 115\r\n", "115.0", 1},
+        {"firefox", "Firefox", "115.0", "", "Tor Browser 13.0.1", "115.0", 0},
+    };
+    for (const auto& c : cases) {
+        FactsFixture file(c.base);
+        file.facts.fixedVersion = c.fixed;
+        file.program = c.program;
+        if (*c.torChangelog) file.beside["TorBrowser\\Docs\\changelog.txt"] = c.torChangelog;
+        EXPECT_EQ(ProductVersionFromFacts(file.facts, c.product, ""), c.version) << c.base;
+        EXPECT_EQ(file.reads, c.reads) << c.base << ": files are read only for their rows";
+    }
+}
+
+TEST(ProductRules, VersionRowsOnTheGeneralPath) {
     FileVersionInfoRec fields;
-    EXPECT_EQ(CompanyFromFields(fields, "WizTree 4.1"), "Antibody Software");
-    fields.CompanyName = "Other";
-    EXPECT_EQ(CompanyFromFields(fields, "WizTree 4.1"), "Other") << "only for an empty company";
+    fields.ProductVersion = "7.9";
+    EXPECT_EQ(ProductVersionFromFields("7.5.1.0", fields, "Acme"), "7.9");
+    EXPECT_EQ(ProductVersionFromFields("7.5.1.0", fields, "Notepad++"), "7.5.1.0")
+        << "notepad++ keeps its file version";
+    EXPECT_EQ(ApplyVersionRules("2021.1.2.3", "SoftMaker Software GmbH"), "2021.3.1.2");
+    EXPECT_EQ(ApplyVersionRules("1.0.0.1", "Dunmere"), "1.0.0.1");
+}
+
+TEST(ProductRules, CodeVersionsFromTheUninstallEntries) {
+    std::vector<UninstallEntry> installed = {{"HashTab 6.0.0", "6.0.0", ""}};
+    const UninstallLookup lookup = [&installed](UninstallMatch match, std::string_view text,
+                                                std::string_view extra) {
+        return VersionFromUninstall(installed, match, text, extra);
+    };
+    ASSERT_NE(FindProductCode("HASHTAB"), nullptr);
+    EXPECT_EQ(CodeVersion(*FindProductCode("HASHTAB"), lookup), "6.0.0");
+    installed.push_back({"OpenHashTab 3.0.4", "3.0.4", ""});
+    EXPECT_EQ(CodeVersion(*FindProductCode("HASHTAB"), lookup), "")
+        << "HashTab gives way to its open successor";
+    EXPECT_EQ(CodeVersion(*FindProductCode("OPENHASHTAB"), lookup), "3.0.4");
 }
 
 TEST(ProductText, AirDescriptorElements) {
@@ -187,17 +323,19 @@ TEST(ProductText, AirDescriptorElements) {
     EXPECT_EQ(XmlElementText(xml, "filename"), "AcmeAir");
     EXPECT_EQ(XmlElementText(xml, "versionNumber"), "3.2.1");
     EXPECT_EQ(XmlElementText(xml, "missing"), "");
-    FileVersionInfoRec empty;
-    EXPECT_EQ(ProductNameFromFields(empty, "base", false, {}, [] { return "Acme Air Player"; }),
-              "Acme Air Player");
-    FileVersionInfoRec named;
-    named.ProductName = "Acme Tool";
-    bool read = false;
-    EXPECT_EQ(ProductNameFromFields(named, "base", false, {},
-                                    [&read] {
-                                        read = true;
-                                        return "Acme Air Player";
-                                    }),
-              "Acme Tool");
-    EXPECT_FALSE(read) << "the descriptor is read only when no name is found";
+
+    FactsFixture air("base");
+    air.beside["META-INF\\AIR\\application.xml"] = xml;
+    EXPECT_EQ(ProductNameFromFacts(air.facts), "Acme Air Player");
+    EXPECT_EQ(ProductVersionFromFacts(air.facts, "Acme Air Player", ""), "3.2.1");
+    air.beside["META-INF\\AIR\\application.xml"] = "<application><filename>AcmeAir</filename>";
+    EXPECT_EQ(ProductNameFromFacts(air.facts), "AcmeAir") << "the file name without a name";
+
+    FactsFixture named("base");
+    named.facts.fields.ProductName = "Acme Tool";
+    named.facts.fixedVersion = "1.2.0.0";
+    named.beside["META-INF\\AIR\\application.xml"] = xml;
+    EXPECT_EQ(ProductNameFromFacts(named.facts), "Acme Tool");
+    EXPECT_EQ(ProductVersionFromFacts(named.facts, "Acme Tool", ""), "1.2.0.0");
+    EXPECT_EQ(named.reads, 0) << "the descriptor is read only when nothing else names the file";
 }
