@@ -68,7 +68,7 @@ bool SaveShortcut(const std::string& lnk, const std::string& target) {
 struct Data {
     std::vector<std::wstring> values;
     std::vector<std::string> files;
-    std::string folder = GetSpecialFolderPath(kFolderStartupUser) + "\\PB data";
+    std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\PB data";
 
     explicit Data(int entries) {
         HKEY key = nullptr;
@@ -139,7 +139,7 @@ int BareEnumeration() {
     int found = 0;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.kind == LocationKind::kFolder) {
-            EnumerateFolder(Widen(GetSpecialFolderPath(location.folderId)), found);
+            EnumerateFolder(Widen(GetSpecialFolderPath(location.folder)), found);
             continue;
         }
         HKEY key = nullptr;

@@ -18,7 +18,7 @@ bool DeleteStartupFile(const StartupLocation& location, const std::string& name,
         LogAdd(log, "Refused to delete outside the Startup folder : " + name, kLogInfo);
         return false;
     }
-    std::string folder = GetSpecialFolderPath(location.folderId);
+    std::string folder = GetSpecialFolderPath(location.folder);
     if (folder.empty()) {
         LogAdd(log, "Startup folder not found, nothing deleted : " + name, kLogInfo);
         return false;

@@ -163,7 +163,7 @@ std::string ShortcutTarget(const std::string& lnkPath) {
         result = LinkPath(shellLink.link.get());
     }
     // The folder never moves while the program runs.
-    static const std::string x86Folder = GetSpecialFolderPath(kFolderProgramFilesX86);
+    static const std::string x86Folder = GetSpecialFolderPath(KnownFolder::kProgramFilesX86);
     result = CorrectProgramFilesX86(result, x86Folder);
     if (result.find("Installer\\{") != std::string::npos) {
         result = ReadAdvertisedShortcut(lnkPath).target;

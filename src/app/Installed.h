@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace pellaro {
+#include "app/AppInfo.h"
 
-inline constexpr char kInstalledPrefix[] = "Dunmere Pellaro";
+namespace pellaro {
 
 // Whether any uninstall entry's name begins with the prefix, the ASCII
 // letters compared without case.

@@ -1,8 +1,11 @@
 #include "app/MainLayout_win.h"
 
+#include <algorithm>
+
 #include "monitor/EntryListView_win.h"
 #include "resource.h"
 #include "win32/Images.h"
+#include "win32/ResourceText.h"
 
 namespace pellaro {
 
@@ -19,20 +22,21 @@ constexpr int kGroupHeight = 64;
 constexpr int kButtonTop = 18;
 constexpr int kButtonWidth = 121;
 constexpr int kButtonHeight = 39;
+constexpr int kButtonIconSize = 24;
 constexpr int kButtonLefts[MainLayout::kButtonCount] = {8, 138, 269, 400};
 constexpr int kStatusPanelWidth = 50;
 constexpr int kPictureSize = 48;
 
 struct ButtonSpec {
     int id;
-    const wchar_t* caption;
+    UINT captionId;
     int iconId;
 };
 constexpr ButtonSpec kButtons[MainLayout::kButtonCount] = {
-    {IDC_WHITE_BTN, L"Add to Whitelist", IDI_BTN_WHITE},
-    {IDC_BLACK_BTN, L"Add to Blacklist", IDI_BTN_BLACK},
-    {IDC_REMOVE_BTN, L"Remove", IDI_BTN_REMOVE},
-    {IDC_RUN_BTN, L"Run now", IDI_BTN_RUN},
+    {IDC_WHITE_BTN, IDS_BTN_WHITE, IDI_BTN_WHITE},
+    {IDC_BLACK_BTN, IDS_BTN_BLACK, IDI_BTN_BLACK},
+    {IDC_REMOVE_BTN, IDS_BTN_REMOVE, IDI_BTN_REMOVE},
+    {IDC_RUN_BTN, IDS_BTN_RUN, IDI_BTN_RUN},
 };
 
 HWND Child(HWND parent, HINSTANCE instance, const wchar_t* className, const wchar_t* text,
@@ -60,9 +64,7 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
     titleFont_.reset(CreateFontIndirectW(&titleLog));
 
     title_ = Child(parent, instance, L"STATIC", L"Pellaro", SS_LEFT | SS_NOPREFIX, IDC_TOP_TITLE);
-    line_ = Child(parent, instance, L"STATIC",
-                  L"Keep your computer safer by protecting your startup sequence from malware "
-                  L"and unwanted software",
+    line_ = Child(parent, instance, L"STATIC", ResourceText(IDS_TAGLINE).c_str(),
                   SS_LEFT | SS_NOPREFIX, IDC_TOP_LINE);
     picture_ =
         Child(parent, instance, L"STATIC", nullptr, SS_ICON | SS_REALSIZEIMAGE, IDC_TOP_PICTURE);
@@ -85,9 +87,10 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
     group_ = Child(parent, instance, L"BUTTON", L"Actions", BS_GROUPBOX, IDC_ACTIONS_GRP,
                    WS_EX_TRANSPARENT);
     for (int i = 0; i < kButtonCount; ++i) {
-        buttons_[i] = Child(parent, instance, L"BUTTON", kButtons[i].caption,
-                            WS_TABSTOP | BS_PUSHBUTTON, kButtons[i].id);
-        buttonImages_[i] = LoadIconList(instance, Scale(24), {kButtons[i].iconId});
+        buttons_[i] =
+            Child(parent, instance, L"BUTTON", ResourceText(kButtons[i].captionId).c_str(),
+                  WS_TABSTOP | BS_PUSHBUTTON | BS_LEFT, kButtons[i].id);
+        buttonImages_[i] = LoadIconList(instance, Scale(kButtonIconSize), {kButtons[i].iconId});
         SetButtonImage(buttons_[i], buttonImages_[i].get());
     }
 
@@ -100,6 +103,24 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
         SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
     }
     SendMessageW(title_, WM_SETFONT, reinterpret_cast<WPARAM>(titleFont_.get()), FALSE);
+    buttonWidth_ = FittingButtonWidth();
+}
+
+int MainLayout::FittingButtonWidth() const {
+    // Image, its margins (SetButtonImage), the button's edges and padding.
+    const int around = Scale(kButtonIconSize) + Scale(6) + Scale(12);
+    int width = Scale(kButtonWidth);
+    HDC dc = GetDC(parent_);
+    const HGDIOBJ oldFont = SelectObject(dc, font_.get());
+    for (int i = 0; i < kButtonCount; ++i) {
+        const std::wstring caption = ResourceText(kButtons[i].captionId);
+        SIZE extent = {};
+        GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+        width = std::max(width, static_cast<int>(extent.cx) + around);
+    }
+    SelectObject(dc, oldFont);
+    ReleaseDC(parent_, dc);
+    return width;
 }
 
 void MainLayout::Arrange() {
@@ -122,10 +143,13 @@ void MainLayout::Arrange() {
           height - Scale(kListTop) - Scale(kListBottomGap));
     const int groupLeft = Scale(kListMargin);
     const int groupTop = height - Scale(kGroupBottomGap);
-    place(group_, groupLeft, groupTop, Scale(kGroupWidth), Scale(kGroupHeight));
+    // Wider buttons keep their gaps and widen the group.
+    const int extra = buttonWidth_ - Scale(kButtonWidth);
+    place(group_, groupLeft, groupTop, Scale(kGroupWidth) + kButtonCount * extra,
+          Scale(kGroupHeight));
     for (int i = 0; i < kButtonCount; ++i) {
-        place(buttons_[i], groupLeft + Scale(kButtonLefts[i]), groupTop + Scale(kButtonTop),
-              Scale(kButtonWidth), Scale(kButtonHeight));
+        place(buttons_[i], groupLeft + Scale(kButtonLefts[i]) + i * extra,
+              groupTop + Scale(kButtonTop), buttonWidth_, Scale(kButtonHeight));
     }
     EndDeferWindowPos(positions);
     SendMessageW(status_, WM_SIZE, 0, 0);

@@ -37,6 +37,8 @@ public:
     void AutoSizeColumns() const;
 
 private:
+    int FittingButtonWidth() const;
+
     HWND parent_ = nullptr;
     int dpi_ = 96;
     GdiObject font_;
@@ -51,6 +53,9 @@ private:
     IconHandle headerIcon_;
     ImageList listImages_;
     ImageList buttonImages_[kButtonCount];
+    // The action buttons' width: the designed one, or more when a caption
+    // and its image need it in the screen's font.
+    int buttonWidth_ = 0;
 };
 
 }  // namespace pellaro

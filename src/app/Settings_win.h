@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app/AppInfo.h"
+
 namespace pellaro {
 
-inline constexpr char kMakerKeyPath[] = "SOFTWARE\\Dunmere";
-inline constexpr char kSettingsKeyPath[] = "SOFTWARE\\Dunmere\\Pellaro";
 inline constexpr char kSettingsFileName[] = "settings.ini";
 
 // The named string value of the settings key, or empty text.

@@ -53,6 +53,10 @@ void TrayIcon::Hide() {
 
 void TrayIcon::Restore() {
     if (!wanted_) return;
+    // The shell also announces a new taskbar when its icons survived (a
+    // change of display scale): an icon still there would refuse the add.
+    NOTIFYICONDATAW data = Data();
+    notify_(NIM_DELETE, &data);
     visible_ = false;
     Show();
 }

@@ -154,9 +154,21 @@ const char* RootKeyShortName(HKEY root) {
 
 // SHGetFolderPathW gives the same paths as an item-id list look-up, at a
 // tenth of its cost; the scan asks for two folders every 2000 ms.
-std::string GetSpecialFolderPath(int folderId) {
+std::string GetSpecialFolderPath(KnownFolder folder) {
+    int id = -1;
+    switch (folder) {
+        case KnownFolder::kStartupCommon: id = CSIDL_COMMON_STARTUP; break;
+        case KnownFolder::kStartupUser: id = CSIDL_STARTUP; break;
+        case KnownFolder::kAppData: id = CSIDL_APPDATA; break;
+        case KnownFolder::kLocalAppData: id = CSIDL_LOCAL_APPDATA; break;
+        case KnownFolder::kProgramFilesX86: id = CSIDL_PROGRAM_FILESX86; break;
+        case KnownFolder::kSystem: id = CSIDL_SYSTEM; break;
+        case KnownFolder::kNone: break;
+    }
     wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, folderId, nullptr, SHGFP_TYPE_CURRENT, path))) return {};
+    if (id < 0 || FAILED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path))) {
+        return {};
+    }
     std::string result = Narrow(path);
     if (result.size() > 3 && result.ends_with('\\')) result.pop_back();
     return result;
@@ -216,11 +228,12 @@ std::string DataFolderUnder(const std::string& appDataFolder, const std::string&
 }
 
 std::string GetDataFolder(const std::string& programPath, const std::string& title) {
-    return DataFolderUnder(GetSpecialFolderPath(kFolderAppData), FolderOf(programPath), title);
+    return DataFolderUnder(GetSpecialFolderPath(KnownFolder::kAppData), FolderOf(programPath),
+                           title);
 }
 
 void RemoveMakerFolderIfEmpty() {
-    const std::string appData = GetSpecialFolderPath(kFolderAppData);
+    const std::string appData = GetSpecialFolderPath(KnownFolder::kAppData);
     if (appData.empty()) return;
     const std::string makerFolder = appData + "\\" + kMakerName;
     std::vector<std::string> subfolders;
@@ -262,7 +275,7 @@ std::string VirtualStoreFolder(const std::string& localAppData, const std::strin
 // folder without it, since a folder path with one always tests false.
 std::string CleanVirtualStore(const std::string& programFolder) {
     const std::string folder =
-        VirtualStoreFolder(GetSpecialFolderPath(kFolderLocalAppData), programFolder);
+        VirtualStoreFolder(GetSpecialFolderPath(KnownFolder::kLocalAppData), programFolder);
     if (folder.empty()) return {};
     const std::string bare = folder.ends_with('\\') ? folder.substr(0, folder.size() - 1) : folder;
     if (!WideDirectoryExists(bare)) return {};

@@ -7,18 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/KnownFolder.h"
 #include "win32/Wow64.h"
 
 namespace pellaro {
-
-// Shell folder identifiers the program uses.
-enum SpecialFolder {
-    kFolderStartupUser = 7,
-    kFolderStartupCommon = 24,
-    kFolderAppData = 26,
-    kFolderLocalAppData = 28,
-    kFolderProgramFilesX86 = 42,
-};
 
 std::string GetWindowsVersionText();
 bool IsOldWindows();
@@ -27,7 +19,9 @@ bool IsAdministrator();
 // present and not marked deny-only.
 bool GroupsGrantAdministrator(const TOKEN_GROUPS& groups);
 const char* RootKeyShortName(HKEY root);
-std::string GetSpecialFolderPath(int folderId);
+// The folder's path without a trailing backslash; empty text when the shell
+// does not know it.
+std::string GetSpecialFolderPath(KnownFolder folder);
 
 // Switches WOW64 file-system redirection off (true) or on (false) for the
 // calling thread; calls are not counted.

@@ -2,17 +2,20 @@
 
 #include "app/Settings_win.h"
 #include "app/U_ZaltUtils.h"
+#include "resource.h"
 #include "win32/Images.h"
+#include "win32/ResourceText.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
 
 void AddEntryColumns(HWND listView, int width) {
-    const wchar_t* columns[] = {L"Location", L"Name", L"Command"};
+    const UINT captions[] = {IDS_COL_LOCATION, IDS_COL_NAME, IDS_COL_COMMAND};
     for (int i = 0; i < 3; ++i) {
+        std::wstring caption = ResourceText(captions[i]);
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.pszText = const_cast<wchar_t*>(columns[i]);
+        column.pszText = caption.data();
         column.cx = ScaleForScreen(width);
         column.iSubItem = i;
         ListView_InsertColumn(listView, i, &column);

@@ -47,14 +47,20 @@ const std::vector<StartupLocation>& StartupLocations() {
     static const char kRunOnce32[] =
         "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
     static const std::vector<StartupLocation> kLocations = {
-        {"HKCU:Run", kRegistry, kCurrentUser, kRun, 0, false, "Loading HKCU:Run"},
-        {"HKCU:RunOnce", kRegistry, kCurrentUser, kRunOnce, 0, false, "Loading HKCU:RunOnce"},
-        {"HKLM:Run", kRegistry, kLocalMachine, kRun, 0, false, "Loading HKLM:Run"},
-        {"HKLM:RunOnce", kRegistry, kLocalMachine, kRunOnce, 0, false, "Loading HKLM:RunOnce"},
-        {"HKLM64:Run", kRegistry, kLocalMachine, kRun32, 0, true, "Loading HKLM64:Run"},
-        {"HKLM64:RunOnce", kRegistry, kLocalMachine, kRunOnce32, 0, true, "Loading HKLM64:RunOnce"},
-        {kTagStartupCommon, kFolder, kCurrentUser, "", 0x18, false, "Loading Startup (Common)"},
-        {kTagStartupUser, kFolder, kCurrentUser, "", 0x07, false, "Loading Startup (User)"},
+        {"HKCU:Run", kRegistry, kCurrentUser, kRun, KnownFolder::kNone, false, "Loading HKCU:Run"},
+        {"HKCU:RunOnce", kRegistry, kCurrentUser, kRunOnce, KnownFolder::kNone, false,
+         "Loading HKCU:RunOnce"},
+        {"HKLM:Run", kRegistry, kLocalMachine, kRun, KnownFolder::kNone, false, "Loading HKLM:Run"},
+        {"HKLM:RunOnce", kRegistry, kLocalMachine, kRunOnce, KnownFolder::kNone, false,
+         "Loading HKLM:RunOnce"},
+        {"HKLM64:Run", kRegistry, kLocalMachine, kRun32, KnownFolder::kNone, true,
+         "Loading HKLM64:Run"},
+        {"HKLM64:RunOnce", kRegistry, kLocalMachine, kRunOnce32, KnownFolder::kNone, true,
+         "Loading HKLM64:RunOnce"},
+        {kTagStartupCommon, kFolder, kCurrentUser, "", KnownFolder::kStartupCommon, false,
+         "Loading Startup (Common)"},
+        {kTagStartupUser, kFolder, kCurrentUser, "", KnownFolder::kStartupUser, false,
+         "Loading Startup (User)"},
     };
     return kLocations;
 }

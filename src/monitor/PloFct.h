@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/KnownFolder.h"
+
 namespace pellaro {
 
 struct TSuEntry {
@@ -42,7 +44,7 @@ struct StartupLocation {
     LocationKind kind;
     RegistryRoot root;    // registry rows
     const char* keyPath;  // registry rows: used exactly as written
-    int folderId;         // folder rows: shell folder identifier
+    KnownFolder folder;   // folder rows
     bool only64Bit;       // read only on 64-bit Windows
     const char* logText;
 };

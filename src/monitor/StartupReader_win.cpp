@@ -144,8 +144,8 @@ void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TK
 }
 
 std::string EntryLaunchPath(const TSuEntry& entry) {
-    return EntryLaunchPath(entry, GetSpecialFolderPath(kFolderStartupCommon),
-                           GetSpecialFolderPath(kFolderStartupUser));
+    return EntryLaunchPath(entry, GetSpecialFolderPath(KnownFolder::kStartupCommon),
+                           GetSpecialFolderPath(KnownFolder::kStartupUser));
 }
 
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
@@ -157,7 +157,7 @@ std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringP
             ReadRunKey(location.tag, RootKey(location.root), location.keyPath, wow64, log, lines,
                        problems);
         } else {
-            ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folderId), log, lines,
+            ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folder), log, lines,
                               problems);
         }
     }

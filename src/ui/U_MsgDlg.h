@@ -1,29 +1,11 @@
-// Message boxes: the caption and flags follow from a kind and a button set.
+// Message boxes: a kind gives the caption and the icon, a button set the
+// buttons. The Win32 side maps both to the system's flags and takes the
+// captions from the string table.
 #pragma once
-
-#include <string>
 
 namespace pellaro {
 
-enum MsgKind {
-    kMsgMessage = 0,
-    kMsgWarning = 1,
-    kMsgError = 2,
-    kMsgQuestion = 3,
-    kMsgInformation = 4
-};
-enum MsgButtons {
-    kButtonsOk = 0,
-    kButtonsYesNo = 1,
-    kButtonsYesNoCancel = 2,
-    kButtonsOkCancel = 3
-};
-
-struct MessageBoxStyle {
-    std::string caption;
-    unsigned flags = 0;  // MB_ button set + MB_ICON flag
-};
-
-MessageBoxStyle MessageBoxStyleFor(int buttons, int kind);
+enum class MsgKind { kMessage = 0, kWarning = 1, kError = 2, kQuestion = 3, kInformation = 4 };
+enum class MsgButtons { kOk = 0, kYesNo = 1, kYesNoCancel = 2, kOkCancel = 3 };
 
 }  // namespace pellaro

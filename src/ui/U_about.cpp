@@ -6,6 +6,8 @@
 #include "resource.h"
 #include "win32/WideText.h"
 
+#include <utility>
+
 namespace pellaro {
 
 TAboutDlg::TAboutDlg(std::string programPath)
@@ -23,7 +25,42 @@ void TAboutDlg::OnInit() {
     SetWindowTextW(
         Item(IDC_ABOUT_VERSION_LBL),
         Widen(TS_about.Lookup("Version :") + " " + FileVersionText(programPath_)).c_str());
+    LayOutInPixels();
     CenterOnOwner();
+}
+
+void TAboutDlg::LayOutInPixels() {
+    // Client pixels; a control inside a group box sits at the group's place
+    // plus its own (the everything group at 1, 97; "Application" at 5, 12
+    // in it; the maker's group at 260, 12).
+    const struct {
+        int id, left, top, width, height;
+    } controls[] = {
+        {IDC_ABOUT_BANNER, 0, 0, 388, 96},         {IDC_ABOUT_ALL_GRP, 1, 97, 384, 184},
+        {IDC_ABOUT_APP_GRP, 6, 109, 249, 53},      {IDC_ABOUT_APPNAME_LBL, 14, 125, 236, 14},
+        {IDC_ABOUT_VERSION_LBL, 14, 141, 236, 14}, {IDC_ABOUT_MAKER_GRP, 261, 109, 113, 117},
+        {IDC_ABOUT_EMAIL_BTN, 269, 125, 97, 28},   {IDC_ABOUT_WEB_BTN, 269, 157, 97, 28},
+        {IDC_ABOUT_FORUM_BTN, 269, 189, 97, 28},   {IDOK, 275, 236, 81, 33},
+    };
+    for (const auto& control : controls) {
+        MoveWindow(Item(control.id), control.left, control.top, control.width, control.height,
+                   FALSE);
+    }
+    RECT frame = {0, 0, kClientWidth, kClientHeight};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
+    SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const HINSTANCE instance =
+        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(Handle(), GWLP_HINSTANCE));
+    // Shared icons: the system owns them, nothing to free.
+    for (const auto& [which, metric] :
+         {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+        const int size = GetSystemMetrics(metric);
+        SendMessageW(Handle(), WM_SETICON, which,
+                     reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP),
+                                                         IMAGE_ICON, size, size, LR_SHARED)));
+    }
 }
 
 bool TAboutDlg::OnCommand(int id) {

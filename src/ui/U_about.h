@@ -21,6 +21,10 @@ public:
 private:
     void OnInit() override;
     bool OnCommand(int id) override;
+    void LayOutInPixels();
+
+    static constexpr int kClientWidth = 389;
+    static constexpr int kClientHeight = 285;
 
     std::string programPath_;
     LocaleTextComparer comparer_;

@@ -20,8 +20,6 @@ namespace pellaro {
 
 namespace {
 
-constexpr int kFolderSystem = 0x25;  // CSIDL_SYSTEM
-
 // What identification reads from files of other programs is bounded: a
 // text beside the program, and the program itself when a row searches it.
 constexpr size_t kTextReadLimit = 1 << 20;
@@ -40,7 +38,7 @@ std::string ReplaceFirstIgnoringCase(const std::string& text, const std::string&
 }  // namespace
 
 std::string NativeSystemPath(const std::string& path) {
-    if (!IsWow64() || !StartsStr(path, GetSpecialFolderPath(kFolderSystem))) return path;
+    if (!IsWow64() || !StartsStr(path, GetSpecialFolderPath(KnownFolder::kSystem))) return path;
     return ReplaceFirstIgnoringCase(path, "\\system32\\", "\\sysnative\\");
 }
 

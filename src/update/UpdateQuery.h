@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "app/AppInfo.h"
+
 namespace pellaro {
 
-inline constexpr char kUpdateCheckAddress[] = "https://www.dunmere.example/rivu/check.php?uid=0";
-inline constexpr char kDownloadPage[] = "https://www.dunmere.example/?download";
 // A version is a few bytes; a longer body is no version.
 inline constexpr size_t kMaxReplyBytes = 64;
 

@@ -23,7 +23,7 @@ ImageList LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> 
 void SetButtonImage(HWND button, HIMAGELIST images) {
     BUTTON_IMAGELIST info = {};
     info.himl = images;
-    info.margin = {6, 0, 0, 0};
+    info.margin = {3, 0, 3, 0};
     info.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&info));
 }

@@ -104,8 +104,8 @@ TEST(Locations, EightRowsInReadingOrderWithTheirExactPaths) {
                  "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\run\\");
     EXPECT_EQ(rows[1].root, RegistryRoot::kCurrentUser);
     EXPECT_EQ(rows[2].root, RegistryRoot::kLocalMachine);
-    EXPECT_EQ(rows[6].folderId, 0x18);
-    EXPECT_EQ(rows[7].folderId, 0x07);
+    EXPECT_EQ(rows[6].folder, KnownFolder::kStartupCommon);
+    EXPECT_EQ(rows[7].folder, KnownFolder::kStartupUser);
     EXPECT_EQ(FindLocation("HKLM64:RunOnce"), &rows[5]);
     EXPECT_EQ(FindLocation("hkcu:run"), nullptr) << "tags match exactly";
 }

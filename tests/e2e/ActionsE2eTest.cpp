@@ -52,7 +52,7 @@ TEST(ActionsE2e, RunNowStartsTheEntryAndBothExportsHoldTheListAsShown) {
     EXPECT_TRUE(WaitUntil([&] { return WideFileExists(markerFolder + "\\marker.txt"); }, 10000))
         << "the entry's program ran";
 
-    const std::string dataFolder = GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\";
+    const std::string dataFolder = test::DataFolder();
     const std::vector<TSuEntry> rows = ShownRows(list);
     for (const auto& [command, separator, extension] :
          {std::tuple{IDM_EXPORT_CSV, ";", "csv"}, std::tuple{IDM_EXPORT_TEXT, "\t", "txt"}}) {

@@ -19,14 +19,6 @@ using test::CloseProgram;
 
 namespace {
 
-std::string DataFolder() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\"; }
-
-std::string FileText(const std::string& path) {
-    std::string text;
-    ReadTextFile(path, text);
-    return text;
-}
-
 struct Case {
     const char* what;
     const char* caption;  // of the nested loop's window
@@ -77,9 +69,10 @@ TEST(CloseE2e, TheRealExeClosedDuringEachNestedLoopEndsWithCodeZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (const char* file : {"white.lst", "black.lst", "Pellaro.log"}) {
-            DeleteFileW(Widen(DataFolder() + file).c_str());
+            DeleteFileW(Widen(test::DataFolder() + file).c_str());
         }
-        WriteFileAtomically(DataFolder() + "white.lst", whiteList);
+        test::MakeDataFolder();
+        WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
         test::TemporaryValue impostor(HKEY_CURRENT_USER, test::kRunPath, 0, "Pellaro",
                                       "C:\\elsewhere\\Pellaro.exe /minimized");
         test::InstalledMark installed;
@@ -117,14 +110,14 @@ TEST(CloseE2e, TheRealExeClosedDuringEachNestedLoopEndsWithCodeZero) {
         Sleep(200);
         CloseProgram(main, c.how);
         EXPECT_EQ(WaitForExit(pellaro, 20000), 0u);
-        EXPECT_TRUE(FileText(DataFolder() + "Pellaro.log").ends_with("\tStarting\r\n"));
-        EXPECT_EQ(FileText(DataFolder() + "white.lst"),
+        EXPECT_TRUE(test::FileText(test::DataFolder() + "Pellaro.log").ends_with("\tStarting\r\n"));
+        EXPECT_EQ(test::FileText(test::DataFolder() + "white.lst"),
                   c.inside ? "HKCU:Run\tGone\tC:\\g.exe\r\n" : whiteList);
-        const std::string black = FileText(DataFolder() + "black.lst");
+        const std::string black = test::FileText(test::DataFolder() + "black.lst");
         EXPECT_TRUE(black.empty()) << black;
         RegDeleteKeyValueW(HKEY_CURRENT_USER, Widen(test::kRunPath).c_str(), L"PT Close E2e");
     }
     for (const char* file : {"white.lst", "black.lst"}) {
-        DeleteFileW(Widen(DataFolder() + file).c_str());
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
     }
 }

@@ -14,8 +14,6 @@ using namespace pellaro::driver;
 
 namespace {
 
-std::string DataFolder() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\"; }
-
 // Waits for the warning and presses "Add to Blacklist"; false when none came.
 bool BlackListFromTheWarning(DWORD processId) {
     HWND warning = WaitForTopWindow("New entry detected !", 8000, processId);
@@ -45,7 +43,7 @@ HWND StartAndWaitForTheFirstScan(const Process& pellaro) {
 
 TEST(HostileNamesE2e, SeparatorsInANameOrACommandChangeNothingElse) {
     for (const char* file : {"white.lst", "black.lst"}) {
-        DeleteFileW(Widen(DataFolder() + file).c_str());
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
     }
     test::InstalledMark installed;
     test::ProgramCopy program("hostile", false);
@@ -76,7 +74,7 @@ TEST(HostileNamesE2e, SeparatorsInANameOrACommandChangeNothingElse) {
         ASSERT_EQ(WaitForExit(pellaro, 20000), 0u);
     }
     std::string black;
-    ReadTextFile(DataFolder() + "black.lst", black);
+    ReadTextFile(test::DataFolder() + "black.lst", black);
     EXPECT_EQ(ParseListText(black),
               (std::vector<std::string>{"HKCU:Run\tPT Tab\x1BtName\tC:\\t.exe",
                                         "HKCU:Run\tPT Injector\tC:\\u.exe\x1Br\x1BnHKCU:Run\x1BtPT "
@@ -95,5 +93,5 @@ TEST(HostileNamesE2e, SeparatorsInANameOrACommandChangeNothingElse) {
     EXPECT_TRUE(test::UserRunValueExists("PT AV")) << "the bystander is untouched";
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForExit(pellaro, 20000), 0u);
-    DeleteFileW(Widen(DataFolder() + "black.lst").c_str());
+    DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
 }

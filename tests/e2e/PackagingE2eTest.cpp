@@ -2,6 +2,8 @@
 // the portable zip's program.
 #include <gtest/gtest.h>
 
+#include <shlobj.h>
+
 #include <sstream>
 
 #include "Driver.h"
@@ -17,12 +19,10 @@ using namespace pellaro::driver;
 
 namespace {
 
-std::string DataFolder() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro"; }
-
 // Starts a copy, answers a first-run settings dialog with "Cancel", lets
 // the first scan finish, and returns its log text as saved by "Open Log".
 std::string RunOnceAndReadLog(const std::string& exe) {
-    const std::string log = DataFolder() + "\\Pellaro.log";
+    const std::string log = test::DataFolder() + "Pellaro.log";
     DeleteFileW(Widen(log).c_str());  // a log of an earlier run would answer too soon
     Process pellaro = Launch(exe, {});
     EXPECT_NE(pellaro.id, 0u) << "started " << exe;
@@ -49,8 +49,11 @@ std::string RunOnceAndReadLog(const std::string& exe) {
 
 TEST(PackagingE2e, SilentInstallMakesAnInstalledCopyAndSilentUninstallTidiesUp) {
     DeleteProgramPathValue("Pellaro");
-    const std::string folder = GetSpecialFolderPath(kFolderProgramFilesX86) + "\\Dunmere\\Pellaro";
-    const std::string shortcut = GetSpecialFolderPath(0x17) + "\\Pellaro.lnk";  // common programs
+    const std::string folder =
+        GetSpecialFolderPath(KnownFolder::kProgramFilesX86) + "\\Dunmere\\Pellaro";
+    wchar_t commonPrograms[MAX_PATH] = {};
+    SHGetFolderPathW(nullptr, CSIDL_COMMON_PROGRAMS, nullptr, SHGFP_TYPE_CURRENT, commonPrograms);
+    const std::string shortcut = Narrow(commonPrograms) + "\\Pellaro.lnk";
 
     Process setup = Launch(test::WindowsPathOf(PELLARO_SETUP_UNIX), {"/S"});
     ASSERT_EQ(WaitForExit(setup, 60000), 0u);
@@ -71,7 +74,9 @@ TEST(PackagingE2e, SilentInstallMakesAnInstalledCopyAndSilentUninstallTidiesUp) 
     EXPECT_FALSE(WideFileExists(shortcut));
     EXPECT_FALSE(test::UserRunValueExists("Pellaro"));
     EXPECT_FALSE(ProgramPathRecorded("Pellaro"));
-    EXPECT_TRUE(WideDirectoryExists(DataFolder())) << "a silent uninstall keeps the lists and log";
+    std::string dataFolder = test::DataFolder();
+    dataFolder.pop_back();  // a folder test wants no trailing backslash
+    EXPECT_TRUE(WideDirectoryExists(dataFolder)) << "a silent uninstall keeps the lists and log";
 }
 
 TEST(PackagingE2e, TheZipsProgramStartsPortable) {

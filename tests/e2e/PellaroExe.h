@@ -21,6 +21,27 @@ inline std::string WindowsPathOf(std::string unixPath) {
 
 inline std::string PellaroExe() { return WindowsPathOf(PELLARO_EXE_UNIX); }
 
+// The data folder of an installed copy, with its trailing backslash: its
+// lists, settings copy and log.
+inline std::string DataFolder() {
+    return GetSpecialFolderPath(KnownFolder::kAppData) + "\\Dunmere\\Pellaro\\";
+}
+
+// Makes the data folder; a portable copy's exit removes it when it holds
+// nothing but the log.
+inline void MakeDataFolder() {
+    CreateDirectoryW(Widen(GetSpecialFolderPath(KnownFolder::kAppData) + "\\Dunmere").c_str(),
+                     nullptr);
+    CreateDirectoryW(Widen(DataFolder()).c_str(), nullptr);
+}
+
+// A text file as the program reads it; empty when it cannot be read.
+inline std::string FileText(const std::string& path) {
+    std::string text;
+    ReadTextFile(path, text);
+    return text;
+}
+
 // C:\pellaro-tests\programs\<name>\Pellaro.exe, removed with its folder.
 class ProgramCopy {
 public:

@@ -43,7 +43,8 @@ TEST(PortableE2e, FirstRunAsksThenTheExitLeavesOnlySettingsIni) {
     DeleteProgramPathValue("Pellaro");
     DeleteSettingsKey("Pellaro");
     test::ProgramCopy program("portable", false);
-    const std::string dataFolder = GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro";
+    std::string dataFolder = test::DataFolder();
+    dataFolder.pop_back();  // a folder test wants no trailing backslash
 
     Process first = Launch(program.Path(), {});
     HWND window = WaitForTopWindow("Pellaro v", 30000, first.id);

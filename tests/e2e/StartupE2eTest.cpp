@@ -21,9 +21,7 @@ using test::ProgramCopy;
 
 namespace {
 
-std::string LogPath() {
-    return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\Pellaro.log";
-}
+std::string LogPath() { return test::DataFolder() + "Pellaro.log"; }
 
 // The log file's lines in file order (newest first), without the level and
 // time columns.

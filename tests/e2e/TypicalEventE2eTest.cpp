@@ -15,16 +15,12 @@ using namespace pellaro::driver;
 
 namespace {
 
-const std::string kDataFolder() {
-    return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\";
-}
-
 bool ValuePresent() { return test::UserRunValueExists("PT Typical"); }
 
 // The log's messages, oldest first (the file keeps the newest first).
 std::vector<std::string> LogMessages() {
     std::string text;
-    ReadTextFile(kDataFolder() + "Pellaro.log", text);
+    ReadTextFile(test::DataFolder() + "Pellaro.log", text);
     std::vector<std::string> messages;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
@@ -40,7 +36,7 @@ std::vector<std::string> LogMessages() {
 
 TEST(TypicalEventE2e, WarnedBlackListedRemovedAndLaterRemovedWithoutAQuestion) {
     for (const char* file : {"white.lst", "black.lst", "Pellaro.log"}) {
-        DeleteFileW(Widen(kDataFolder() + file).c_str());
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
     }
     test::InstalledMark installed;  // the log and the lists outlive the run
     test::ProgramCopy program("typical", false);
@@ -60,7 +56,7 @@ TEST(TypicalEventE2e, WarnedBlackListedRemovedAndLaterRemovedWithoutAQuestion) {
         EXPECT_TRUE(WaitUntil([] { return !ValuePresent(); }, 5000)) << "the value is gone";
     }
     std::string black;
-    ReadFileBytes(kDataFolder() + "black.lst", black);
+    ReadFileBytes(test::DataFolder() + "black.lst", black);
     EXPECT_EQ(black, line + "\r\n");
     // The next scan no longer finds the value and drops its row.
     HWND list = FindChildByClass(window, "SysListView32");
@@ -96,5 +92,5 @@ TEST(TypicalEventE2e, WarnedBlackListedRemovedAndLaterRemovedWithoutAQuestion) {
         if (message.find("PT Typical") != std::string::npos) ours.push_back(message);
     }
     EXPECT_EQ(ours, expected);
-    DeleteFileW(Widen(kDataFolder() + "black.lst").c_str());
+    DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
 }

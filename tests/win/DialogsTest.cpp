@@ -111,6 +111,23 @@ TEST(AboutDialog, TextsComeFromTheTextStorageAtEveryOpening) {
             name = Narrow(text);
             GetDlgItemTextW(dialog, IDC_ABOUT_VERSION_LBL, text, 128);
             version = Narrow(text);
+            if (opening == 0) {
+                RECT client = {};
+                GetClientRect(dialog, &client);
+                RECT banner = {};
+                GetWindowRect(GetDlgItem(dialog, IDC_ABOUT_BANNER), &banner);
+                MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&banner), 2);
+                const LONG_PTR style = GetWindowLongPtrW(dialog, GWL_STYLE);
+                EXPECT_EQ(client.right, 389) << "pixels, whatever the dialog font";
+                EXPECT_EQ(client.bottom, 285);
+                EXPECT_EQ(banner.left, 0);
+                EXPECT_EQ(banner.top, 0);
+                EXPECT_EQ(banner.right, 388) << "the banner spans the top";
+                EXPECT_EQ(banner.bottom, 96);
+                EXPECT_TRUE(style & WS_MINIMIZEBOX);
+                EXPECT_FALSE(style & WS_MAXIMIZEBOX);
+                EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0) << "its own icon";
+            }
             Click(dialog, IDOK);
         });
         EXPECT_EQ(about.Execute(GetModuleHandleW(nullptr), nullptr), IDOK);

@@ -48,7 +48,7 @@ bool WarningLogged(const TMainDlg& dlg, const std::string& name) {
 TEST_F(MainDlgTest, ScanShowsEntriesWithCommandsAndCountsThem) {
     TemporaryValue shown(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Shown", "C:\\shown.exe");
     TemporaryValue empty(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Empty", "");
-    const std::string folder = GetSpecialFolderPath(kFolderStartupUser);
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT file.bat", "@echo off"));
     Open({});
     dlg_->AppEvtActivate();

@@ -15,7 +15,12 @@ using test::TemporaryValue;
 
 namespace {
 
-std::string DataFolder() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\"; }
+// The bytes as stored, byte-order mark included.
+std::string FileBytes(const std::string& path) {
+    std::string bytes;
+    ReadFileBytes(path, bytes);
+    return bytes;
+}
 
 bool Logged(const TMainDlg& dlg, const std::string& message) {
     for (const std::string& line : dlg.Log()->Lines()) {
@@ -24,19 +29,9 @@ bool Logged(const TMainDlg& dlg, const std::string& message) {
     return false;
 }
 
-std::string FileText(const std::string& path) {
-    std::string bytes;
-    ReadFileBytes(path, bytes);
-    return bytes;
-}
-
 class ListsTest : public MainDlgTest {
 protected:
-    void SetUp() override {
-        CreateDirectoryW(Widen(GetSpecialFolderPath(kFolderAppData) + "\\Dunmere").c_str(),
-                         nullptr);
-        CreateDirectoryW(Widen(DataFolder()).c_str(), nullptr);
-    }
+    void SetUp() override { test::MakeDataFolder(); }
 };
 
 }  // namespace
@@ -49,8 +44,8 @@ TEST_F(ListsTest, ListsLoadAtStartUpAndOnlyRealEntryLinesMatch) {
     black += "HKCU:Run\tPT Keep\tC:\\keep.exe\tfourth field\r\n";
     black += std::string(1 << 20, 'x') + "\r\n";
     black += "hkcu:run\tpt black\tc:\\BLACK.EXE";  // no line ending, other letter case
-    ASSERT_TRUE(WriteFileAtomically(DataFolder() + "black.lst", black));
-    ASSERT_TRUE(WriteFileAtomically(DataFolder() + "white.lst", ""));
+    ASSERT_TRUE(WriteFileAtomically(test::DataFolder() + "black.lst", black));
+    ASSERT_TRUE(WriteFileAtomically(test::DataFolder() + "white.lst", ""));
 
     Open({});
     dlg_->AppEvtActivate();
@@ -65,12 +60,12 @@ TEST_F(ListsTest, AMillionLineListLoads) {
     std::string lines;
     for (int i = 0; i < 1000000; ++i)
         lines += "HKCU:Run\tPT Many " + std::to_string(i) + "\tC:\\m.exe\r\n";
-    ASSERT_TRUE(WriteFileAtomically(DataFolder() + "white.lst", lines));
+    ASSERT_TRUE(WriteFileAtomically(test::DataFolder() + "white.lst", lines));
     Open({});
     dlg_->AppEvtActivate();
     EXPECT_EQ(dlg_->WhiteList()->Count(), 1000000u);
     EXPECT_EQ(dlg_->WhiteList()->Find("hkcu:run\tpt many 999999\tc:\\M.EXE"), 999999u);
-    DeleteFileW(Widen(DataFolder() + "white.lst").c_str());
+    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
 }
 
 TEST_F(ListsTest, SelectedRowsGoOnTheListsAndBlackListingRemoves) {
@@ -87,14 +82,15 @@ TEST_F(ListsTest, SelectedRowsGoOnTheListsAndBlackListingRemoves) {
     const bool aFirst = RowOf(list, "PT List A") < RowOf(list, "PT List B");
     const std::string expected =
         aFirst ? lineA + "\r\n" + lineB + "\r\n" : lineB + "\r\n" + lineA + "\r\n";
-    EXPECT_EQ(FileText(DataFolder() + "white.lst"), expected);
-    EXPECT_EQ(FileText(DataFolder() + "black.lst"), "");
+    EXPECT_EQ(FileBytes(test::DataFolder() + "white.lst"), expected);
+    EXPECT_EQ(FileBytes(test::DataFolder() + "black.lst"), "");
     EXPECT_TRUE(Logged(*dlg_, "Adding to white list : " + lineA));
 
     SelectOnly(list, {RowOf(list, "PT List A")});
     SendMessageW(dlg_->Handle(), WM_COMMAND, IDC_BLACK_BTN, 0);
-    EXPECT_EQ(FileText(DataFolder() + "white.lst"), lineB + "\r\n") << "moved off the white list";
-    EXPECT_EQ(FileText(DataFolder() + "black.lst"), lineA + "\r\n");
+    EXPECT_EQ(FileBytes(test::DataFolder() + "white.lst"), lineB + "\r\n")
+        << "moved off the white list";
+    EXPECT_EQ(FileBytes(test::DataFolder() + "black.lst"), lineA + "\r\n");
     EXPECT_FALSE(test::UserRunValueExists("PT List A")) << "black-listing removes";
     EXPECT_TRUE(Logged(*dlg_, "Removing : " + lineA));
 
@@ -105,8 +101,9 @@ TEST_F(ListsTest, SelectedRowsGoOnTheListsAndBlackListingRemoves) {
 
 TEST_F(ListsTest, AReadOnlyBlackListStopsTheOperationBeforeTheRemoval) {
     TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Locked", "C:\\l.exe");
-    ASSERT_TRUE(WriteFileAtomically(DataFolder() + "black.lst", "HKCU:Run\tOld\tC:\\old.exe\r\n"));
-    SetFileAttributesW(Widen(DataFolder() + "black.lst").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(
+        WriteFileAtomically(test::DataFolder() + "black.lst", "HKCU:Run\tOld\tC:\\old.exe\r\n"));
+    SetFileAttributesW(Widen(test::DataFolder() + "black.lst").c_str(), FILE_ATTRIBUTE_READONLY);
     Open({});
     dlg_->AppEvtActivate();
     SelectOnly(dlg_->EntryList(), {RowOf(dlg_->EntryList(), "PT Locked")});
@@ -118,8 +115,8 @@ TEST_F(ListsTest, AReadOnlyBlackListStopsTheOperationBeforeTheRemoval) {
     }
     EXPECT_TRUE(test::UserRunValueExists("PT Locked")) << "no removal after a failed save";
     EXPECT_EQ(dlg_->BlackList()->Count(), 2u) << "the change stays in memory";
-    EXPECT_EQ(FileText(DataFolder() + "black.lst"), "HKCU:Run\tOld\tC:\\old.exe\r\n");
-    SetFileAttributesW(Widen(DataFolder() + "black.lst").c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(FileBytes(test::DataFolder() + "black.lst"), "HKCU:Run\tOld\tC:\\old.exe\r\n");
+    SetFileAttributesW(Widen(test::DataFolder() + "black.lst").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(ListsTest, TheOwnEntryIsNeverBlackListedButStillRemoved) {
@@ -133,7 +130,7 @@ TEST_F(ListsTest, TheOwnEntryIsNeverBlackListedButStillRemoved) {
     box.Stop();
     EXPECT_EQ(box.Answered(), 1) << "\"No self blacklisting, sorry :-)\"";
     EXPECT_EQ(dlg_->BlackList()->Count(), 0u);
-    EXPECT_EQ(FileText(DataFolder() + "black.lst"), "") << "saved all the same";
+    EXPECT_EQ(FileBytes(test::DataFolder() + "black.lst"), "") << "saved all the same";
     EXPECT_FALSE(test::UserRunValueExists("Pellaro"));
 }
 
@@ -145,7 +142,7 @@ TEST(ListFiles, NamesOutsideTheCodePageRoundTripAndStillMatch) {
     list.Add("HKCU:Run\tPlain\tC:\\p.exe");
     list.Add(line);
     SaveListFile(folder.Path() + "\\white.lst", list);
-    EXPECT_TRUE(FileText(folder.Path() + "\\white.lst").starts_with("\xEF\xBB\xBF"));
+    EXPECT_TRUE(FileBytes(folder.Path() + "\\white.lst").starts_with("\xEF\xBB\xBF"));
     EntryLineList loaded(comparer);
     LoadListFile(folder.Path() + "\\white.lst", loaded);
     EXPECT_EQ(loaded.Lines(), list.Lines());
@@ -154,5 +151,5 @@ TEST(ListFiles, NamesOutsideTheCodePageRoundTripAndStillMatch) {
     const std::string path = folder.File("black.lst", "x");
     SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
     EXPECT_THROW(SaveListFile(path, list), std::exception);
-    EXPECT_EQ(FileText(path), "x");
+    EXPECT_EQ(FileBytes(path), "x");
 }

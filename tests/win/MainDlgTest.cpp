@@ -68,10 +68,28 @@ TEST_F(MainDlgTest, ControlsFollowTheWindowAboveTheMinimumSize) {
         const RECT group = ChildRect(window, layout.ActionsGroup());
         EXPECT_EQ(group.left, 4) << "the buttons keep their place at the bottom left";
         EXPECT_EQ(group.top, client.bottom - 86);
+        // At least the designed width; wider when a caption needs it in
+        // this font, each button then moving by what those before it grew.
         const RECT run = ChildRect(window, layout.Button(3));
-        EXPECT_EQ(run.left - group.left, 400);
-        EXPECT_EQ(run.right - run.left, 121);
+        const int grown = run.right - run.left - 121;
+        EXPECT_GE(grown, 0);
+        EXPECT_EQ(run.left - group.left, 400 + 3 * grown);
         EXPECT_EQ(run.bottom - run.top, 39);
+        EXPECT_EQ(group.right - group.left, 529 + 4 * grown);
+        for (int i = 0; i < 4; ++i) {
+            HWND button = layout.Button(i);
+            const std::wstring caption = Widen(Text(button));
+            HDC dc = GetDC(button);
+            const HGDIOBJ old =
+                SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(button, WM_GETFONT, 0, 0)));
+            SIZE extent = {};
+            GetTextExtentPoint32W(dc, caption.c_str(), static_cast<int>(caption.size()), &extent);
+            SelectObject(dc, old);
+            ReleaseDC(button, dc);
+            EXPECT_LE(extent.cx + 24 + 6,
+                      ChildRect(window, button).right - ChildRect(window, button).left)
+                << "image and caption fit: " << Narrow(caption);
+        }
     }
     EXPECT_EQ(Text(layout.Button(0)), "Add to Whitelist");
     EXPECT_EQ(Text(layout.Button(3)), "Run now");
@@ -153,7 +171,7 @@ TEST_F(MainDlgTest, ClosingAPortableCopyLeavesOnlyItsSettingsIni) {
 TEST_F(MainDlgTest, APortableExitInTheProgramFolderDeletesOnlyItsOwnFiles) {
     // Application data that cannot hold the maker's folder: the data folder
     // falls back to the program folder.
-    const std::string makerFolder = GetSpecialFolderPath(kFolderAppData) + "\\Dunmere";
+    const std::string makerFolder = GetSpecialFolderPath(KnownFolder::kAppData) + "\\Dunmere";
     DeleteFolderFiles(makerFolder, "*");
     ASSERT_TRUE(WriteFileAtomically(makerFolder, "a file where the folder would be"));
     Open({});
@@ -231,4 +249,38 @@ TEST_F(MainDlgTest, TheTrayMenuFromTheKeyboardOpensAtTheShellsAnchor) {
     watcher.join();
     EXPECT_EQ(menu.left, 300);
     EXPECT_EQ(menu.top, 200);
+}
+
+// What each tray event does to a window hidden in the tray, and the
+// shell's "TaskbarCreated" (Explorer restarted) adding the icon again.
+TEST_F(MainDlgTest, TrayEventsOnAWindowInTheTray) {
+    int adds = 0;
+    shellNotify_ = [&adds](DWORD message, NOTIFYICONDATAW* data) {
+        if (message == NIM_ADD) ++adds;
+        return Shell_NotifyIconW(message, data);
+    };
+    Open({"/minimized"});
+    dlg_->AppEvtActivate();
+    HWND window = dlg_->Handle();
+    const struct {
+        UINT event;
+        const char* what;
+        bool shows;
+    } cases[] = {
+        {WM_LBUTTONUP, "a single click", false},
+        {WM_MOUSEMOVE, "the pointer over the icon", false},
+        {WM_LBUTTONDBLCLK, "a double click", true},
+        {NIN_KEYSELECT, "Enter on the icon", true},
+    };
+    for (const auto& c : cases) {
+        if (IsWindowVisible(window)) SendMessageW(window, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+        ASSERT_FALSE(IsWindowVisible(window)) << "in the tray before " << c.what;
+        SendMessageW(window, kTrayCallbackMessage, MAKEWPARAM(300, 200), MAKELPARAM(c.event, 0));
+        EXPECT_EQ(IsWindowVisible(window) != 0, c.shows) << c.what;
+        EXPECT_TRUE(dlg_->Tray().Visible()) << "the icon stays after " << c.what;
+    }
+    const int before = adds;
+    SendMessageW(window, RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ(adds, before + 1) << "the icon is added again";
+    EXPECT_TRUE(dlg_->Tray().Visible());
 }

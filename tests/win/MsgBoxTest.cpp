@@ -79,13 +79,37 @@ TEST(MessageBox, AskQuestionShowsYesNoWithTheQuestionMark) {
 TEST(MessageBox, UnknownKindHasNoCaptionAndNoIcon) {
     SeenBox seen;
     std::thread answerer = AnswerBox(seen, IDOK);
-    const int result = ShowMsg(nullptr, "Plain", 0, 7);
+    const int result = ShowMsg(nullptr, "Plain", MsgButtons::kOk, static_cast<MsgKind>(7));
     answerer.join();
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(seen.caption, "");
     EXPECT_FALSE(seen.hasIcon);
     EXPECT_TRUE(seen.hasOk);
     EXPECT_FALSE(seen.hasYesNo);
+}
+
+TEST(MessageBoxStyle, KindGivesCaptionAndIconButtonSetTheButtons) {
+    const struct {
+        MsgButtons buttons;
+        MsgKind kind;
+        const char* caption;
+        UINT flags;
+    } cases[] = {
+        {MsgButtons::kOk, MsgKind::kMessage, "Message", MB_OK},
+        {MsgButtons::kOk, MsgKind::kWarning, "Warning", MB_ICONWARNING},
+        {MsgButtons::kOk, MsgKind::kError, "Error", MB_ICONERROR},
+        {MsgButtons::kYesNo, MsgKind::kQuestion, "Question", MB_YESNO | MB_ICONQUESTION},
+        {MsgButtons::kOkCancel, MsgKind::kInformation, "Information",
+         MB_OKCANCEL | MB_ICONINFORMATION},
+        {MsgButtons::kYesNoCancel, MsgKind::kWarning, "Warning", MB_YESNOCANCEL | MB_ICONWARNING},
+        {static_cast<MsgButtons>(9), MsgKind::kError, "Error", MB_OK | MB_ICONERROR},
+        {MsgButtons::kOk, static_cast<MsgKind>(-1), "", MB_OK},
+    };
+    for (const auto& c : cases) {
+        const MessageBoxStyle style = MessageBoxStyleFor(c.buttons, c.kind);
+        EXPECT_EQ(style.caption, c.caption) << static_cast<int>(c.kind);
+        EXPECT_EQ(style.flags, c.flags) << static_cast<int>(c.kind);
+    }
 }
 
 TEST(ErrorReport, AnExceptionInAHandlerBecomesAnErrorBox) {

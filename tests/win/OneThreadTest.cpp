@@ -21,14 +21,6 @@ using test::PumpUntil;
 
 namespace {
 
-std::string DataFolder() { return GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\"; }
-
-std::string FileText(const std::string& path) {
-    std::string text;
-    ReadTextFile(path, text);
-    return text;
-}
-
 // A visible window of this process with exactly this caption, or null.
 HWND FindOwnWindow(const std::wstring& caption) {
     HWND window = nullptr;
@@ -51,17 +43,18 @@ class OneThreadTest : public MainDlgTest {
 protected:
     void SetUp() override {
         for (const char* file : {"white.lst", "black.lst", "Pellaro.log"}) {
-            DeleteFileW(Widen(DataFolder() + file).c_str());
+            DeleteFileW(Widen(test::DataFolder() + file).c_str());
         }
     }
     void TearDown() override {
         MainDlgTest::TearDown();
         for (const char* file : {"white.lst", "black.lst"}) {
-            DeleteFileW(Widen(DataFolder() + file).c_str());
+            DeleteFileW(Widen(test::DataFolder() + file).c_str());
         }
     }
     void StartWithWhiteList(const std::string& whiteList) {
-        if (!whiteList.empty()) WriteFileAtomically(DataFolder() + "white.lst", whiteList);
+        test::MakeDataFolder();
+        if (!whiteList.empty()) WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
         Open({});
         dlg_->AppEvtActivate();
     }
@@ -144,9 +137,9 @@ TEST_F(OneThreadTest, ClosingWhileANestedLoopIsOpenEndsItAndThenTheProgram) {
         EXPECT_EQ(dlg_->Handle(), nullptr) << "the program closed";
         EXPECT_EQ(quitCode, 0);
         EXPECT_EQ(FindOwnWindow(c.caption), nullptr) << "the loop ended";
-        const std::string log = FileText(logFile);
+        const std::string log = test::FileText(logFile);
         EXPECT_TRUE(log.ends_with("\tStarting\r\n")) << log;
-        const std::string white = FileText(DataFolder() + "white.lst");
+        const std::string white = test::FileText(test::DataFolder() + "white.lst");
         if (c.inside) {
             EXPECT_EQ(white, "HKCU:Run\tGone\tC:\\g.exe\r\n") << "the edit is kept";
         } else if (!white.empty()) {
@@ -172,7 +165,7 @@ TEST_F(OneThreadTest, ClosingDuringTheFirstRunSettingsEndsStartUpToo) {
     EXPECT_EQ(dlg_->Handle(), nullptr);
     EXPECT_EQ(quitCode, 0);
     EXPECT_FALSE(dlg_->ScanTimerEnabled()) << "no scan loop after a close";
-    EXPECT_TRUE(FileText(dlg_->Log()->FileName()).ends_with("\tStarting\r\n"));
+    EXPECT_TRUE(test::FileText(dlg_->Log()->FileName()).ends_with("\tStarting\r\n"));
 }
 
 // The refusal box runs its own loop for longer than two scan periods, and
@@ -284,7 +277,8 @@ TEST_F(OneThreadTest, BigListsInTheEditorAndInAMoveBetweenLists) {
     editWhiteList([&](HWND editor) { selectRows(editor, 2); });
     EXPECT_EQ(dlg_->WhiteList()->Count(), 5000u);
     EXPECT_EQ(dlg_->WhiteList()->Lines().front(), "HKCU:Run\tBig 1\tC:\\big\\1.exe");
-    EXPECT_EQ(ParseListText(FileText(DataFolder() + "white.lst")), dlg_->WhiteList()->Lines());
+    EXPECT_EQ(ParseListText(test::FileText(test::DataFolder() + "white.lst")),
+              dlg_->WhiteList()->Lines());
     editWhiteList([&](HWND editor) { selectRows(editor, 1); });
     EXPECT_EQ(dlg_->WhiteList()->Count(), 0u);
 
@@ -292,6 +286,6 @@ TEST_F(OneThreadTest, BigListsInTheEditorAndInAMoveBetweenLists) {
     dlg_->AddToWhiteList(RowsOf(dlg_->BlackList()->Lines()));
     EXPECT_EQ(dlg_->BlackList()->Count(), 0u);
     EXPECT_EQ(dlg_->WhiteList()->Count(), 10000u);
-    EXPECT_EQ(FileText(DataFolder() + "white.lst"), lines);
-    EXPECT_EQ(FileText(DataFolder() + "black.lst"), "");
+    EXPECT_EQ(test::FileText(test::DataFolder() + "white.lst"), lines);
+    EXPECT_EQ(test::FileText(test::DataFolder() + "black.lst"), "");
 }

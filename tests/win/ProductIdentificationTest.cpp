@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "version.h"
 #include "update/U_RivuFct_win.h"
 
 using namespace pellaro;
-
-namespace {}  // namespace
 
 TEST(ProductIdentification, OurOwnExecutable) {
     const TDisplayedFileInfo info = GetDisplayedFileInfo(test::PellaroExe());
@@ -15,6 +14,20 @@ TEST(ProductIdentification, OurOwnExecutable) {
     bool is64 = true;
     EXPECT_TRUE(IsPE64(test::PellaroExe(), is64));
     EXPECT_FALSE(is64) << "a 32-bit image";
+}
+
+TEST(ProductIdentification, TheManifestCarriesTheBuildsVersion) {
+    HMODULE exe = LoadLibraryExW(Widen(test::PellaroExe()).c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(exe, nullptr);
+    HRSRC found = FindResourceW(exe, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));  // RT_MANIFEST
+    ASSERT_NE(found, nullptr);
+    const std::string manifest(static_cast<const char*>(LockResource(LoadResource(exe, found))),
+                               SizeofResource(exe, found));
+    FreeLibrary(exe);
+    EXPECT_NE(manifest.find("name=\"Dunmere.Pellaro\" version=\"" PELLARO_VERSION_TEXT "\""),
+              std::string::npos)
+        << manifest;
 }
 
 TEST(ProductIdentification, ACraftedVersionResource) {

@@ -77,7 +77,7 @@ TEST(RemoveEntry, FailuresAreLoggedAndNothingElseHappens) {
 }
 
 TEST(RemoveEntry, StartupFilesInTheFolderAndItsSubfoldersOnly) {
-    const std::string folder = GetSpecialFolderPath(kFolderStartupUser);
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
     CreateDirectoryW(Widen(folder + "\\PT Sub").c_str(), nullptr);
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT top.bat", "x"));
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Sub\\PT inner.bat", "x"));

@@ -53,7 +53,8 @@ TEST(Shortcut, ProgramFilesX86CorrectionOnlyWhenTheOtherFileExists) {
     WriteFileAtomically(programFiles + "\\tool.exe", "MZ");
     const std::string lnk = folder.Path() + "\\tool.lnk";
     ASSERT_TRUE(test::CreateShortcut(
-        lnk, GetSpecialFolderPath(kFolderProgramFilesX86) + "\\PellaroTestVendor\\tool.exe", ""));
+        lnk, GetSpecialFolderPath(KnownFolder::kProgramFilesX86) + "\\PellaroTestVendor\\tool.exe",
+        ""));
     EXPECT_TRUE(SameTextAscii(ShortcutTarget(lnk), programFiles + "\\tool.exe"))
         << ShortcutTarget(lnk);
     DeleteFolderFiles(programFiles, "*");

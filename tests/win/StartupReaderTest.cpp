@@ -105,8 +105,8 @@ TEST(ReadStartupLocations, EachLocationWithItsTagAndEachViewInItsPlace) {
     TemporaryValue wow(HKEY_LOCAL_MACHINE, test::kRunPath, v32, "PTL wow", "C:\\5.exe");
     TemporaryValue wowOnce(HKEY_LOCAL_MACHINE, test::kRunOncePath, v32, "PTL wow once",
                            "C:\\6.exe");
-    const std::string common = GetSpecialFolderPath(kFolderStartupCommon);
-    const std::string user = GetSpecialFolderPath(kFolderStartupUser);
+    const std::string common = GetSpecialFolderPath(KnownFolder::kStartupCommon);
+    const std::string user = GetSpecialFolderPath(KnownFolder::kStartupUser);
     ASSERT_TRUE(WriteFileAtomically(common + "\\PTL common.bat", "@echo off"));
     ASSERT_TRUE(WriteFileAtomically(user + "\\PTL user.cmd", "@echo off"));
 
@@ -160,7 +160,7 @@ TEST(ReadStartupFolder, SubfoldersShortcutsAndWhatIsSkipped) {
               std::vector<std::string>{"Unable to read shortcut : " + root + "\\broken.lnk"});
 
     EXPECT_EQ(EntryLaunchPath(LineToEntry(lines[1])),
-              GetSpecialFolderPath(kFolderStartupUser) + "\\Sub\\deep.lnk")
+              GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\Sub\\deep.lnk")
         << "run and remove address the file in its subfolder";
 
     std::vector<std::string> none;

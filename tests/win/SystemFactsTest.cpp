@@ -45,13 +45,13 @@ TEST(SystemFacts, DenyOnlyAdministratorsGroupCountsAsNoAdministrator) {
 }
 
 TEST(SystemFacts, WellKnownFoldersAndRootNames) {
-    EXPECT_TRUE(
-        EndsText(GetSpecialFolderPath(kFolderStartupUser), "\\Start Menu\\Programs\\StartUp"));
-    EXPECT_TRUE(WideDirectoryExists(GetSpecialFolderPath(kFolderStartupCommon)));
-    EXPECT_TRUE(EndsText(GetSpecialFolderPath(kFolderAppData), "\\AppData\\Roaming"));
-    EXPECT_TRUE(EndsText(GetSpecialFolderPath(kFolderLocalAppData), "\\AppData\\Local"));
-    EXPECT_EQ(GetSpecialFolderPath(kFolderProgramFilesX86), "C:\\Program Files (x86)");
-    EXPECT_EQ(GetSpecialFolderPath(9999), "");
+    EXPECT_TRUE(EndsText(GetSpecialFolderPath(KnownFolder::kStartupUser),
+                         "\\Start Menu\\Programs\\StartUp"));
+    EXPECT_TRUE(WideDirectoryExists(GetSpecialFolderPath(KnownFolder::kStartupCommon)));
+    EXPECT_TRUE(EndsText(GetSpecialFolderPath(KnownFolder::kAppData), "\\AppData\\Roaming"));
+    EXPECT_TRUE(EndsText(GetSpecialFolderPath(KnownFolder::kLocalAppData), "\\AppData\\Local"));
+    EXPECT_EQ(GetSpecialFolderPath(KnownFolder::kProgramFilesX86), "C:\\Program Files (x86)");
+    EXPECT_EQ(GetSpecialFolderPath(KnownFolder::kNone), "");
     EXPECT_STREQ(RootKeyShortName(HKEY_CLASSES_ROOT), "HKCR");
     EXPECT_STREQ(RootKeyShortName(HKEY_CURRENT_USER), "HKCU");
     EXPECT_STREQ(RootKeyShortName(HKEY_LOCAL_MACHINE), "HKLM");
@@ -99,7 +99,7 @@ TEST(DataFolder, UnderApplicationDataOrElseTheProgramFolder) {
     EXPECT_EQ(DataFolderUnder("", programFolder, "Pellaro"), programFolder);
 
     const std::string real = GetDataFolder("C:\\Apps\\Pellaro.exe", "Pellaro");
-    EXPECT_EQ(real, GetSpecialFolderPath(kFolderAppData) + "\\Dunmere\\Pellaro\\");
+    EXPECT_EQ(real, GetSpecialFolderPath(KnownFolder::kAppData) + "\\Dunmere\\Pellaro\\");
 }
 
 TEST(DeleteFolderFiles, DeletesReadOnlyAndHiddenFilesAndSubfolders) {
@@ -140,7 +140,7 @@ TEST(VirtualStore, OnlySpkFilesOfTheProgramFoldersCopyGo) {
     const std::string programFolder = "C:\\pellaro-virtualstore-test\\";
     EXPECT_EQ(CleanVirtualStore(programFolder), "") << "no copy, nothing to clean";
 
-    const std::string local = GetSpecialFolderPath(kFolderLocalAppData);
+    const std::string local = GetSpecialFolderPath(KnownFolder::kLocalAppData);
     const std::string store = local + "\\VirtualStore\\pellaro-virtualstore-test";
     CreateDirectoryW(Widen(local + "\\VirtualStore").c_str(), nullptr);
     CreateDirectoryW(Widen(store).c_str(), nullptr);
