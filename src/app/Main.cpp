@@ -1,6 +1,8 @@
 // Program entry: one instance per program file, the main window, the
 // message loop.
 #include <windows.h>
+
+#include <utility>
 #include <commctrl.h>
 #include <ole2.h>
 #include <shellapi.h>
@@ -42,7 +44,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                      ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    TMainDlg mainDlg({programPath, CommandLineArguments(), instanceGuard.WindowClassName()});
+    MainDlgOptions options{programPath, CommandLineArguments(), instanceGuard.WindowClassName()};
+    // For the notification benchmark only: the poll alone, to compare with.
+    options.changeNotifications =
+        GetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr, 0) == 0;
+    TMainDlg mainDlg(std::move(options));
     if (!mainDlg.Create(instance)) return 1;
 
     MSG message;

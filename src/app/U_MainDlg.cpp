@@ -120,6 +120,7 @@ TMainDlg::Handled TMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_CONTEXTMENU: return OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
         case kTrayCallbackMessage: return OnTrayEvent(LOWORD(lParam), wParam);
         case kUpdateDoneMessage: UpdateCheckDone(); return 0;
+        case kChangeMessage: return OnChangeNotified(wParam, static_cast<size_t>(lParam));
         case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         case WM_CLOSE: return OnClose();
         case WM_ENDSESSION: return OnEndSession(wParam != FALSE);
@@ -169,6 +170,10 @@ TMainDlg::Handled TMainDlg::OnTimer(UINT_PTR timer) {
         case kStartupFallbackTimer: AppEvtActivate(); break;
         case kScanTimer: ScanEntries(); break;  // SuTmrTimer
         case kTrayRetryTimer: ShowTrayIcon(); break;
+        case kChangeTimer:
+            KillTimer(Handle(), kChangeTimer);
+            ScanEntries();
+            break;
         default: break;
     }
     return 0;
@@ -350,7 +355,9 @@ void TMainDlg::AppEvtActivate() {
     dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
     log_.AttachFile(dataFolder_ + kAppTitle + ".log");
 
-    // 7. The start-up header.
+    // 7. The start-up header; change notifications are armed first, so
+    //    that it can say whether they are active.
+    StartWatchingChanges();
     WriteStartupHeader(caption);
 
     // 8. The white and black lists.
@@ -392,6 +399,12 @@ void TMainDlg::WriteStartupHeader(const std::string& caption) {
     LogAdd(&log_, std::string("Administrator : ") + YesNo(IsAdministrator()), kLogInfo);
     LogAdd(&log_, std::string("Portable : ") + YesNo(IsPortableMode()), kLogInfo);
     LogAdd(&log_, "OpenSSL : " + GetSslVersionText(), kLogInfo);
+    LogAdd(&log_, std::string("Change notifications : ") + YesNo(watcher_ != nullptr), kLogInfo);
+    if (watcher_) {
+        for (const size_t target : watcher_->UnarmedAtStart()) {
+            OnChangeNotified(ChangeWatcher::kUnarmed, target);
+        }
+    }
     if (!options_.arguments.empty()) LogAdd(&log_, FirstArgument(), kLogInfo);
 }
 
@@ -434,6 +447,28 @@ TMainDlg::Handled TMainDlg::OnEndSession(bool ending) {
     return 0;
 }
 
+void TMainDlg::StartWatchingChanges() {
+    if (!options_.changeNotifications) return;
+    watcher_ =
+        std::make_unique<ChangeWatcher>(Handle(), kChangeMessage, StartupWatchTargets(IsWow64()));
+    unarmedLogged_.assign(watcher_->TargetCount(), false);
+}
+
+// The scan comes when the changes pause, and only once the stack has
+// unwound (ScanEntries); a location that cannot be watched is logged once
+// and left to the poll.
+TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
+    if (!watcher_ || target >= watcher_->TargetCount()) return 0;
+    if (event == ChangeWatcher::kChanged) {
+        SetTimer(Handle(), kChangeTimer, kChangeDelay, nullptr);
+    } else if (event == ChangeWatcher::kUnarmed && !unarmedLogged_[target]) {
+        unarmedLogged_[target] = true;
+        LogAdd(&log_, "Change notifications unavailable : " + watcher_->Target(target).tag,
+               kLogInfo);
+    }
+    return 0;
+}
+
 TMainDlg::Handled TMainDlg::OnDestroy() {
     destroying_ = true;
     FormClose();
@@ -446,7 +481,9 @@ void TMainDlg::FormClose() {
     if (formClosed_) return;
     formClosed_ = true;
     KillTimer(Handle(), kScanTimer);
+    KillTimer(Handle(), kChangeTimer);
     scanTimerEnabled_ = false;
+    watcher_.reset();  // its thread ends here
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));
     if (!virtualStore.empty()) {
         LogAdd(&log_, "Cleaning VirtualStore : " + virtualStore, kLogVerbose);

@@ -18,6 +18,7 @@
 #include "app/U_Log.h"
 #include "app/U_SettingsDlg.h"
 #include "lists/U_EditorDlg.h"
+#include "monitor/ChangeWatcher_win.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
 #include "monitor/ScanPolicy.h"
@@ -42,6 +43,12 @@ struct MainDlgOptions {
     // Tests put a shell here that refuses the tray icon; the program uses
     // the real one.
     ShellNotify shellNotify = nullptr;
+    // The 2000 ms poll; tests turn it off so that only a change
+    // notification can start a scan.
+    bool pollScans = true;
+    // Change notifications on every watched key and folder; a benchmark
+    // turns them off to compare with the poll alone.
+    bool changeNotifications = true;
 };
 
 class TMainDlg : private GuardedWindow, private ScanEffects, private WarningActions {
@@ -69,6 +76,8 @@ public:
     EntryLineList* BlackList() { return &blackList_; }
     const EntryListView& EntryList() const { return entryList_; }
     bool ScanTimerEnabled() const { return scanTimerEnabled_; }
+    int ScanCount() const { return scanCount_; }
+    bool WatchingChanges() const { return watcher_ != nullptr; }
     const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }
 
     // The start-up of the first activation; runs once per process.
@@ -107,6 +116,11 @@ private:
     // The update engine's completion, handled as a message of the main
     // window: its question then runs with the engine's own stack unwound.
     static constexpr UINT kUpdateDoneMessage = WM_APP + 3;
+    // A watched location changed (ChangeWatcher). A burst of changes gives
+    // one scan, this long after the last one.
+    static constexpr UINT kChangeMessage = WM_APP + 4;
+    static constexpr UINT_PTR kChangeTimer = 4;
+    static constexpr UINT kChangeDelay = 20;
 
     // Messages, one handler each.
     Handled OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -126,6 +140,8 @@ private:
     Handled OnClose();
     Handled OnEndSession(bool ending);
     Handled OnDestroy();
+    Handled OnChangeNotified(WPARAM event, size_t target);
+    void StartWatchingChanges();
     Handled OnTaskbarCreated();
     // The deferred work: the wanted scan, the start-up update check, the
     // close. Runs when nothing of the main window is on the stack.
@@ -187,6 +203,9 @@ private:
     bool hideWhenTrayShows_ = false;
     bool firstScan_ = false;
     bool scanTimerEnabled_ = false;
+    int scanCount_ = 0;
+    std::unique_ptr<ChangeWatcher> watcher_;
+    std::vector<bool> unarmedLogged_;  // per watch target: its failure is in the log
     bool scanning_ = false;
     bool rowsStale_ = false;  // an entry was removed outside a scan
     bool scanWanted_ = false;

@@ -20,7 +20,9 @@ namespace pellaro {
 // SuTmr runs again 2000 ms after the end of each scan, so scans never
 // overlap and a timer scan never follows another at once.
 void TMainDlg::EnableScanTimer() {
-    if (Handle() && scanTimerEnabled_) SetTimer(Handle(), kScanTimer, kScanInterval, nullptr);
+    if (Handle() && scanTimerEnabled_ && options_.pollScans) {
+        SetTimer(Handle(), kScanTimer, kScanInterval, nullptr);
+    }
 }
 
 // Inside a command, a dialog or another scan, a scan only becomes wanted:
@@ -35,6 +37,7 @@ void TMainDlg::ScanEntries() {
     scanWanted_ = false;
     Busy busy(*this);
     scanning_ = true;
+    ++scanCount_;
     KillTimer(Handle(), kScanTimer);
     // Whatever ends the scan, the next one still comes.
     struct ScanEnd {
@@ -57,11 +60,14 @@ void TMainDlg::ScanEntries() {
         forgotten_.clear();
         rebuild = true;
     }
-    if (rebuild || rowsStale_) entryList_.Rebuild(RowsOf(snapshot_.Lines()));
+    // A steady scan leaves the rows, their columns and the count alone.
+    if (rebuild || rowsStale_ || firstScan_) {
+        entryList_.Rebuild(RowsOf(snapshot_.Lines()));
+        const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
+        SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
+        layout_.AutoSizeColumns();
+    }
     rowsStale_ = false;
-    const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
-    SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
-    layout_.AutoSizeColumns();
     LogAdd(&log_, "Scanning ... done.", kLogVerbose);
 }
 

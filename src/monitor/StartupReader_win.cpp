@@ -165,4 +165,22 @@ std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringP
     return lines;
 }
 
+std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
+    std::vector<WatchTarget> targets;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.only64Bit && !wow64) continue;
+        WatchTarget target;
+        target.tag = location.tag;
+        if (location.kind == LocationKind::kRegistry) {
+            target.root = RootKey(location.root);
+            target.keyPath = Widen(location.keyPath);
+            target.view = NativeView(wow64);
+        } else {
+            target.folder = Widen(GetSpecialFolderPath(location.folder));
+        }
+        targets.push_back(std::move(target));
+    }
+    return targets;
+}
+
 }  // namespace pellaro

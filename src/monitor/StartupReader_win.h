@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/U_Log.h"
+#include "monitor/ChangeWatcher_win.h"
 #include "monitor/PloFct.h"
 
 namespace pellaro {
@@ -34,6 +35,10 @@ private:
 // Windows. Each location's text is logged (Verbose) before it is read.
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
                                               RecurringProblems* problems = nullptr);
+
+// Every location of this system as a target of change notifications, in
+// the view and folder its reading uses.
+std::vector<WatchTarget> StartupWatchTargets(bool wow64);
 
 // What to hand to the shell for an entry, with the two Startup folders
 // looked up now.

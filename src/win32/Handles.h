@@ -50,6 +50,8 @@ private:
 
 PELLARO_HANDLE_TRAITS(KernelTraits, HANDLE, nullptr, CloseHandle);
 PELLARO_HANDLE_TRAITS(FindTraits, HANDLE, INVALID_HANDLE_VALUE, FindClose);
+PELLARO_HANDLE_TRAITS(ChangeNotificationTraits, HANDLE, INVALID_HANDLE_VALUE,
+                      FindCloseChangeNotification);
 PELLARO_HANDLE_TRAITS(FileTraits, HANDLE, INVALID_HANDLE_VALUE, CloseHandle);
 PELLARO_HANDLE_TRAITS(RegKeyTraits, HKEY, nullptr, RegCloseKey);
 PELLARO_HANDLE_TRAITS(ModuleTraits, HMODULE, nullptr, FreeLibrary);
@@ -59,9 +61,10 @@ PELLARO_HANDLE_TRAITS(ImageListTraits, HIMAGELIST, nullptr, ImageList_Destroy);
 PELLARO_HANDLE_TRAITS(MenuTraits, HMENU, nullptr, DestroyMenu);
 #undef PELLARO_HANDLE_TRAITS
 
-using KernelHandle = UniqueHandle<KernelTraits>;  // empty is null
-using FindHandle = UniqueHandle<FindTraits>;      // empty is INVALID_HANDLE_VALUE
-using FileHandle = UniqueHandle<FileTraits>;      // empty is INVALID_HANDLE_VALUE
+using KernelHandle = UniqueHandle<KernelTraits>;                    // empty is null
+using FindHandle = UniqueHandle<FindTraits>;                        // empty is INVALID_HANDLE_VALUE
+using ChangeNotification = UniqueHandle<ChangeNotificationTraits>;  // INVALID_HANDLE_VALUE
+using FileHandle = UniqueHandle<FileTraits>;                        // empty is INVALID_HANDLE_VALUE
 using RegKey = UniqueHandle<RegKeyTraits>;
 using ModuleHandle = UniqueHandle<ModuleTraits>;
 using GdiObject = UniqueHandle<GdiTraits>;

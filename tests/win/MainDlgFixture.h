@@ -87,6 +87,7 @@ protected:
         options.updateCheckAddress = updateCheckAddress_;
         options.checkForUpdateAtStart = false;
         options.shellNotify = shellNotify_;
+        options.pollScans = pollScans_;
         dlg_ = std::make_unique<TMainDlg>(std::move(options));
         ASSERT_TRUE(dlg_->Create(GetModuleHandleW(nullptr)));
     }
@@ -97,6 +98,7 @@ protected:
     ProgramCopy program_{"in-process", true};
     std::string updateCheckAddress_ = "http://127.0.0.1:9/rivu/check.php?uid=0";
     ShellNotify shellNotify_;  // the real shell unless a test sets one
+    bool pollScans_ = true;
     std::unique_ptr<TMainDlg> dlg_;
 };
 

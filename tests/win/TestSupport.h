@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,6 +84,11 @@ public:
     // What the answered dialogs showed in their edit boxes, in order; read
     // after Stop().
     const std::vector<std::wstring>& Seen() const { return seen_; }
+    // What the dialog of this number showed, while the answerer still runs.
+    std::wstring SeenSoFar(size_t index) const {
+        std::lock_guard<std::mutex> lock(seenMutex_);
+        return index < seen_.size() ? seen_[index] : std::wstring();
+    }
 
 private:
     std::vector<HWND> OpenDialogs() const {
@@ -113,7 +119,10 @@ private:
                     GetWindowTextW(child, text, 512);
                     texts += std::wstring(text) + L"|";
                 }
-                seen_.push_back(texts);
+                {
+                    std::lock_guard<std::mutex> lock(seenMutex_);
+                    seen_.push_back(texts);
+                }
                 ++answered_;
                 if (command_) {
                     PostMessageW(dialog, WM_COMMAND, command_, 0);
@@ -131,6 +140,7 @@ private:
     std::atomic<int> answered_{0};
     std::atomic<int> mostAtOnce_{0};
     std::vector<std::wstring> seen_;
+    mutable std::mutex seenMutex_;
     std::thread thread_;
 };
 

@@ -1,0 +1,160 @@
+#include "monitor/ChangeWatcher_win.h"
+
+#include "win32/Registry.h"
+
+namespace pellaro {
+
+namespace {
+
+constexpr DWORD kKeyChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET;
+constexpr DWORD kFolderChanges =
+    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE;
+
+// The path without its last part; empty at the root.
+std::wstring ParentPath(const std::wstring& path) {
+    std::wstring parent = path;
+    while (!parent.empty() && parent.back() == L'\\') parent.pop_back();
+    const size_t at = parent.find_last_of(L'\\');
+    return at == std::wstring::npos ? std::wstring() : parent.substr(0, at);
+}
+
+}  // namespace
+
+// What the thread holds for one target: the key (or its nearest parent)
+// with an auto-reset event, or the folder's notification handle. A key is
+// also watched through its parent, for its names only: a key deleted and
+// made again is a new key, and not every registry signals the deletion on
+// the old one.
+struct ChangeWatcher::Watch {
+    const WatchTarget* target = nullptr;
+    RegKey key;
+    bool onParent = false;
+    KernelHandle keyEvent;
+    RegKey parent;
+    KernelHandle parentEvent;
+    ChangeNotification folder;
+    bool armed = false;
+    bool parentArmed = false;
+
+    HANDLE WaitHandle() const { return target->root ? keyEvent.get() : folder.get(); }
+};
+
+ChangeWatcher::ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget> targets)
+    : window_(window),
+      message_(message),
+      targets_(std::move(targets)),
+      stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    thread_ = std::thread([this, ready = ready.get()] { Run(ready); });
+    WaitForSingleObject(ready.get(), INFINITE);
+}
+
+ChangeWatcher::~ChangeWatcher() {
+    SetEvent(stop_.get());
+    if (thread_.joinable()) thread_.join();
+}
+
+// The key itself when it exists, else the nearest parent that does: a
+// RunOnce key comes and goes, and its parent tells when it comes.
+bool ChangeWatcher::OpenKeyOrParent(Watch& watch) {
+    const WatchTarget& target = *watch.target;
+    watch.onParent = false;
+    for (std::wstring path = target.keyPath;; path = ParentPath(path)) {
+        if (RegKey key = OpenKey(target.root, path, KEY_NOTIFY | KEY_QUERY_VALUE | target.view)) {
+            watch.key = std::move(key);
+            return true;
+        }
+        watch.onParent = true;
+        if (path.empty()) return false;
+    }
+}
+
+bool ChangeWatcher::Arm(Watch& watch) {
+    const WatchTarget& target = *watch.target;
+    if (!target.root) {
+        if (watch.folder) return watch.armed = FindNextChangeNotification(watch.folder.get()) != 0;
+        watch.folder.reset(
+            FindFirstChangeNotificationW(target.folder.c_str(), TRUE, kFolderChanges));
+        return watch.armed = static_cast<bool>(watch.folder);
+    }
+    // A key deleted since the last arming is opened again, or its parent.
+    if (watch.key &&
+        RegQueryInfoKeyW(watch.key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_KEY_DELETED) {
+        watch.key.reset();
+    }
+    if ((!watch.key || watch.onParent) && !OpenKeyOrParent(watch)) return watch.armed = false;
+    // On an ancestor, any key made below it counts: a key may be made with
+    // its missing parents in one call.
+    watch.armed = RegNotifyChangeKeyValue(watch.key.get(), watch.onParent ? TRUE : FALSE,
+                                          watch.onParent ? REG_NOTIFY_CHANGE_NAME : kKeyChanges,
+                                          watch.keyEvent.get(), TRUE) == ERROR_SUCCESS;
+    return watch.armed;
+}
+
+// The names under the key's parent; a watch on the nearest parent already
+// covers them while the key is missing.
+void ChangeWatcher::ArmParent(Watch& watch) {
+    const WatchTarget& target = *watch.target;
+    watch.parentArmed = false;
+    if (!target.root) return;
+    if (!watch.parent) {
+        watch.parent = OpenKey(target.root, ParentPath(target.keyPath), KEY_NOTIFY | target.view);
+        if (!watch.parent) return;
+    }
+    watch.parentArmed = RegNotifyChangeKeyValue(watch.parent.get(), FALSE, REG_NOTIFY_CHANGE_NAME,
+                                                watch.parentEvent.get(), TRUE) == ERROR_SUCCESS;
+}
+
+// Notifications fire once: each is armed again after it fires. A key's
+// notification belongs to the thread that asked for it, so this thread
+// arms them all and lives as long as the watcher.
+void ChangeWatcher::Run(HANDLE ready) {
+    std::vector<Watch> watches(targets_.size());
+    for (size_t i = 0; i < targets_.size(); ++i) {
+        watches[i].target = &targets_[i];
+        watches[i].keyEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        watches[i].parentEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!Arm(watches[i])) unarmedAtStart_.push_back(i);
+        ArmParent(watches[i]);
+    }
+    SetEvent(ready);
+    std::vector<bool> reported(targets_.size());
+    struct Waiting {
+        size_t index;
+        bool parent;
+    };
+    for (;;) {
+        std::vector<HANDLE> handles = {stop_.get()};
+        std::vector<Waiting> waiting;
+        for (size_t i = 0; i < watches.size(); ++i) {
+            if (watches[i].armed) {
+                handles.push_back(watches[i].WaitHandle());
+                waiting.push_back({i, false});
+            }
+            if (watches[i].parentArmed) {
+                handles.push_back(watches[i].parentEvent.get());
+                waiting.push_back({i, true});
+            }
+        }
+        const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
+                                                   handles.data(), FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0 || woken >= WAIT_OBJECT_0 + handles.size()) return;
+        const auto [index, parent] = waiting[woken - WAIT_OBJECT_0 - 1];
+        // Armed again before the window hears of it, so that a change made
+        // while it scans is not missed. A change of names under the parent
+        // may be the key made anew: it is opened again.
+        if (parent) {
+            ArmParent(watches[index]);
+            watches[index].key.reset();
+        }
+        const bool armed = Arm(watches[index]);
+        PostMessageW(window_, message_, kChanged, static_cast<LPARAM>(index));
+        if (!armed && !reported[index]) {
+            reported[index] = true;
+            PostMessageW(window_, message_, kUnarmed, static_cast<LPARAM>(index));
+        }
+    }
+}
+
+}  // namespace pellaro

@@ -1,0 +1,193 @@
+// Change notifications under Wine, with the 2000 ms poll switched off: only
+// a notification can start a scan here.
+#include <gtest/gtest.h>
+
+#include "MainDlgFixture.h"
+#include "RegistryFixture.h"
+#include "TestSupport.h"
+#include "monitor/ChangeWatcher_win.h"
+#include "win32/Registry.h"
+
+using namespace pellaro;
+using test::MainDlgTest;
+using test::PumpUntil;
+using test::TemporaryValue;
+
+namespace {
+
+constexpr DWORD kNoticeWithin = 10000;  // far above the 20 ms the program waits
+
+class ChangeNotificationTest : public MainDlgTest {
+protected:
+    void StartWatching() {
+        pollScans_ = false;
+        Open({});
+        dlg_->AppEvtActivate();
+        ASSERT_TRUE(dlg_->WatchingChanges());
+    }
+    // Pumps until the warnings seen reach `count`; what the last one showed
+    // in its edit boxes: name, command, location.
+    std::wstring WarningNumber(const test::DialogAnswerer& warnings, int count) {
+        PumpUntil([&] { return warnings.Answered() >= count; }, kNoticeWithin);
+        return warnings.Answered() >= count ? warnings.SeenSoFar(count - 1) : L"(none)";
+    }
+};
+
+void DeleteUserRunOnceKey() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, Widen(test::kRunOncePath).c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, Widen(test::kRunOncePath).c_str());
+}
+
+}  // namespace
+
+TEST_F(ChangeNotificationTest, AValueInEachWatchedKeyAndViewRaisesItsWarning) {
+    StartWatching();
+    ASSERT_TRUE(IsWow64()) << "the test prefix is 64-bit: both views are watched";
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
+    const struct {
+        const char* tag;
+        HKEY root;
+        const char* path;
+        REGSAM view;
+    } keys[] = {
+        {"HKCU:Run", HKEY_CURRENT_USER, test::kRunPath, 0},
+        {"HKCU:RunOnce", HKEY_CURRENT_USER, test::kRunOncePath, 0},
+        {"HKLM:Run", HKEY_LOCAL_MACHINE, test::kRunPath, KEY_WOW64_64KEY},
+        {"HKLM:RunOnce", HKEY_LOCAL_MACHINE, test::kRunOncePath, KEY_WOW64_64KEY},
+        // What a 32-bit installer writes lands in the 32-bit view.
+        {"HKLM64:Run", HKEY_LOCAL_MACHINE, test::kRunPath, KEY_WOW64_32KEY},
+        {"HKLM64:RunOnce", HKEY_LOCAL_MACHINE, test::kRunOncePath, KEY_WOW64_32KEY},
+    };
+    int expected = 0;
+    for (const auto& key : keys) {
+        const std::string name = std::string("PT Notified ") + key.tag;
+        TemporaryValue value(key.root, key.path, key.view, name, "C:\\notified.exe");
+        ASSERT_TRUE(value.ok()) << key.tag;
+        EXPECT_EQ(WarningNumber(warnings, ++expected),
+                  Widen(name + "|C:\\notified.exe|" + key.tag + "|"))
+            << key.tag;
+    }
+}
+
+TEST_F(ChangeNotificationTest, AFileInAStartupSubfolderRaisesItsWarning) {
+    StartWatching();
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\PT Notified";
+    CreateDirectoryW(Widen(folder).c_str(), nullptr);
+    PumpUntil([] { return false; }, 200);  // the new folder's own scan
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\notified.bat", "@echo off\r\n"));
+    const std::wstring seen = WarningNumber(warnings, 1);
+    DeleteFolderFiles(folder, "*");
+    RemoveDirectoryW(Widen(folder).c_str());
+    EXPECT_TRUE(seen.starts_with(L"PT Notified\\notified.bat|")) << seen;
+    EXPECT_TRUE(seen.ends_with(L"|Startup (User)|")) << seen;
+}
+
+TEST_F(ChangeNotificationTest, ARunOnceKeyCreatedAfterStartUpIsWatched) {
+    DeleteUserRunOnceKey();
+    StartWatching();
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
+    {
+        TemporaryValue first(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT Once", "C:\\once.exe");
+        EXPECT_EQ(WarningNumber(warnings, 1), L"PT Once|C:\\once.exe|HKCU:RunOnce|")
+            << "seen through the parent key";
+    }
+    // Deleted and made again: opened again.
+    DeleteUserRunOnceKey();
+    PumpUntil([] { return false; }, 200);
+    TemporaryValue again(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT Again", "C:\\again.exe");
+    EXPECT_EQ(WarningNumber(warnings, 2), L"PT Again|C:\\again.exe|HKCU:RunOnce|");
+}
+
+TEST_F(ChangeNotificationTest, ABurstOfValuesGivesOneScan) {
+    test::MakeDataFolder();
+    std::string whiteList;
+    for (int i = 0; i < 20; ++i) {
+        whiteList += "HKCU:Run\tPT Burst " + std::to_string(i) + "\tC:\\burst.exe\r\n";
+    }
+    WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
+    StartWatching();
+    const int scans = dlg_->ScanCount();
+    std::vector<std::unique_ptr<TemporaryValue>> values;
+    for (int i = 0; i < 20; ++i) {
+        values.push_back(std::make_unique<TemporaryValue>(HKEY_CURRENT_USER, test::kRunPath, 0,
+                                                          "PT Burst " + std::to_string(i),
+                                                          "C:\\burst.exe"));
+    }
+    PumpUntil([&] { return dlg_->ScanCount() > scans; }, kNoticeWithin);
+    PumpUntil([] { return false; }, 500);  // any further scan would come in this time
+    EXPECT_EQ(dlg_->ScanCount(), scans + 1);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_GE(test::RowOf(dlg_->EntryList(), "PT Burst " + std::to_string(i)), 0) << i;
+    }
+    values.clear();
+    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
+}
+
+// The exit stops the watcher while its thread waits; the program then ends.
+TEST_F(ChangeNotificationTest, ExitEndsTheWatcherThread) {
+    StartWatching();
+    SendMessageW(dlg_->Handle(), WM_CLOSE, 0, 0);
+    test::DrainMessages();
+    EXPECT_EQ(dlg_->Handle(), nullptr);
+    EXPECT_FALSE(dlg_->WatchingChanges());
+}
+
+namespace {
+
+// A window that only collects what the watcher posts to it.
+class Listener {
+public:
+    Listener()
+        : window_(CreateWindowExW(0, L"STATIC", nullptr, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr)) {}
+    ~Listener() { DestroyWindow(window_); }
+    HWND Handle() const { return window_; }
+    // The targets of the notifications of this kind that arrive in time.
+    std::vector<LPARAM> Collect(WPARAM kind, DWORD forMs) {
+        std::vector<LPARAM> targets;
+        const ULONGLONG end = GetTickCount64() + forMs;
+        MSG message;
+        while (GetTickCount64() < end) {
+            while (PeekMessageW(&message, window_, kMessage, kMessage, PM_REMOVE)) {
+                if (message.wParam == kind) targets.push_back(message.lParam);
+            }
+            Sleep(5);
+        }
+        return targets;
+    }
+    static constexpr UINT kMessage = WM_APP + 40;
+
+private:
+    HWND window_;
+};
+
+}  // namespace
+
+TEST(ChangeWatcher, AMissingKeyIsWatchedThroughItsParentAndAMissingFolderNotAtAll) {
+    const std::wstring base = L"SOFTWARE\\PellaroTestWatch";
+    RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
+    Listener listener;
+    WatchTarget deep;
+    deep.tag = "deep";
+    deep.root = HKEY_CURRENT_USER;
+    deep.keyPath = base + L"\\Two\\Three";
+    WatchTarget folder;
+    folder.tag = "folder";
+    folder.folder = L"C:\\pellaro-tests\\no such folder";
+    ChangeWatcher watcher(listener.Handle(), Listener::kMessage, {deep, folder});
+    EXPECT_EQ(watcher.UnarmedAtStart(), std::vector<size_t>{1}) << "only the missing folder";
+
+    // Each level that appears moves the watch down; the value then shows.
+    RegKey made = CreateKey(HKEY_CURRENT_USER, Narrow(base + L"\\Two\\Three"), KEY_WRITE);
+    ASSERT_TRUE(made);
+    listener.Collect(ChangeWatcher::kChanged, 300);
+    const wchar_t data[] = L"x";
+    RegSetValueExW(made.get(), L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+    EXPECT_FALSE(listener.Collect(ChangeWatcher::kChanged, 1000).empty())
+        << "the key itself is watched once it exists";
+    made.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
+}
