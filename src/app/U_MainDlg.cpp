@@ -399,13 +399,13 @@ void TMainDlg::WriteStartupHeader(const std::string& caption) {
     LogAdd(&log_, std::string("Administrator : ") + YesNo(IsAdministrator()), kLogInfo);
     LogAdd(&log_, std::string("Portable : ") + YesNo(IsPortableMode()), kLogInfo);
     LogAdd(&log_, "OpenSSL : " + GetSslVersionText(), kLogInfo);
+    if (!options_.arguments.empty()) LogAdd(&log_, FirstArgument(), kLogInfo);
     LogAdd(&log_, std::string("Change notifications : ") + YesNo(watcher_ != nullptr), kLogInfo);
     if (watcher_) {
         for (const size_t target : watcher_->UnarmedAtStart()) {
             OnChangeNotified(ChangeWatcher::kUnarmed, target);
         }
     }
-    if (!options_.arguments.empty()) LogAdd(&log_, FirstArgument(), kLogInfo);
 }
 
 void TMainDlg::OnUnwound() {

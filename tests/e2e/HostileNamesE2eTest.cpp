@@ -14,10 +14,12 @@ using namespace pellaro::driver;
 
 namespace {
 
-// Waits for the warning and presses "Add to Blacklist"; false when none came.
+// Waits for the warning, presses "Add to Blacklist" and waits until the
+// warning has gone; false when none came.
 bool BlackListFromTheWarning(DWORD processId) {
     HWND warning = WaitForTopWindow("New entry detected !", 8000, processId);
-    return warning && WaitUntil([&] { return ClickButton(warning, "Add to Blacklist"); }, 5000);
+    return warning && WaitUntil([&] { return ClickButton(warning, "Add to Blacklist"); }, 5000) &&
+           WaitUntil([&] { return !FindTopWindow("New entry detected !", processId); }, 5000);
 }
 
 // Waits until the value is gone, noting whether a warning showed meanwhile.

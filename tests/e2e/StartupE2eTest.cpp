@@ -69,9 +69,9 @@ TEST_F(StartupE2e, HeaderIsLoggedInOrderNewestFirst) {
     Close(window);
 
     const std::vector<std::string> messages = LogMessages();
-    ASSERT_GE(messages.size(), 9u);
+    ASSERT_GE(messages.size(), 10u);
     // The file holds the newest line first: the header reads bottom up.
-    const std::vector<std::string> header(messages.rbegin(), messages.rbegin() + 9);
+    const std::vector<std::string> header(messages.rbegin(), messages.rbegin() + 10);
     EXPECT_EQ(header[0], "Info Starting");
     EXPECT_EQ(header[1], "Info " + program_.Path());
     EXPECT_EQ(header[2], "Info " + caption);
@@ -84,6 +84,7 @@ TEST_F(StartupE2e, HeaderIsLoggedInOrderNewestFirst) {
     EXPECT_TRUE(StartsStr(header[7], "Info OpenSSL : ")) << header[7];
     EXPECT_TRUE(header[7].ends_with(", TLS 1.2")) << "this WinHTTP takes TLS 1.2: " << header[7];
     EXPECT_EQ(header[8], "Info /Minimized") << "the first argument only";
+    EXPECT_EQ(header[9], "Info Change notifications : Yes");
     for (const std::string& message : messages)
         EXPECT_EQ(message.find("second"), std::string::npos);
     // Every start checks for an update, after the first scan.

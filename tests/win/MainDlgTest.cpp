@@ -111,11 +111,12 @@ TEST_F(MainDlgTest, StartUpRunsOnceAndMinimizedGoesToTheTray) {
     const auto& lines = dlg_->Log()->Lines();
     // The header without Verbose "Debug mode", then the lists; the first
     // scan may add lines about keys that do not exist.
-    ASSERT_GE(lines.size(), 11u);
+    ASSERT_GE(lines.size(), 12u);
     const size_t oldest = lines.size() - 1;
     EXPECT_TRUE(lines[oldest].ends_with("\tStarting"));
     EXPECT_TRUE(lines[oldest - 8].ends_with("\t/minimized"));
-    EXPECT_TRUE(lines[oldest - 10].ends_with("\tBlack list : 0 items"));
+    EXPECT_TRUE(lines[oldest - 9].ends_with("\tChange notifications : Yes"));
+    EXPECT_TRUE(lines[oldest - 11].ends_with("\tBlack list : 0 items"));
     const size_t count = lines.size();
     EXPECT_EQ(dlg_->Log()->FileName(), dlg_->DataFolder() + "Pellaro.log");
 
