@@ -72,8 +72,9 @@ TEST(PackagingE2e, SilentInstallMakesAnInstalledCopyAndSilentUninstallTidiesUp) 
     EXPECT_TRUE(WaitUntil([&] { return !IsProgramInstalled(kInstalledPrefix); }, 60000));
     EXPECT_TRUE(WaitUntil([&] { return !WideFileExists(folder + "\\Pellaro.exe"); }, 30000));
     EXPECT_FALSE(WideFileExists(shortcut));
-    EXPECT_FALSE(test::UserRunValueExists("Pellaro"));
-    EXPECT_FALSE(ProgramPathRecorded("Pellaro"));
+    // The copy of the uninstaller may still be tidying the registry.
+    EXPECT_TRUE(WaitUntil([] { return !test::UserRunValueExists("Pellaro"); }, 30000));
+    EXPECT_TRUE(WaitUntil([] { return !ProgramPathRecorded("Pellaro"); }, 30000));
     std::string dataFolder = test::DataFolder();
     dataFolder.pop_back();  // a folder test wants no trailing backslash
     EXPECT_TRUE(WideDirectoryExists(dataFolder)) << "a silent uninstall keeps the lists and log";
