@@ -1,8 +1,12 @@
 #include "actions/Removal_win.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "actions/FileUtils_win.h"
 #include "actions/RemovalRules.h"
 #include "app/U_ZaltUtils_win.h"
+#include "win32/FileIo.h"
 #include "win32/Handles.h"
 #include "win32/Registry.h"
 #include "win32/WideText.h"
@@ -11,63 +15,244 @@ namespace pellaro {
 
 namespace {
 
-// A Startup-folder entry: the file its name stands for inside the folder,
-// and only there.
-bool DeleteStartupFile(const StartupLocation& location, const std::string& name, TKLog* log) {
-    if (!IsSafeStartupName(name)) {
-        LogAdd(log, "Refused to delete outside the Startup folder : " + name, kLogInfo);
-        return false;
-    }
+std::string NowText() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
+                  now.wDay, now.wHour, now.wMinute, now.wSecond);
+    return text;
+}
+
+HKEY RootOf(const StartupLocation& location) {
+    return location.root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
+// The Startup folder of a folder location, with its backslash; empty when
+// the shell does not know it.
+std::string StartupFolderOf(const StartupLocation& location) {
     std::string folder = GetSpecialFolderPath(location.folder);
-    if (folder.empty()) {
-        LogAdd(log, "Startup folder not found, nothing deleted : " + name, kLogInfo);
+    if (!folder.empty() && !folder.ends_with('\\')) folder += '\\';
+    return folder;
+}
+
+// Makes every missing folder of the path's folder part.
+void MakeFoldersFor(const std::string& path) {
+    for (size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
+        WideCreateDirectory(path.substr(0, at));
+    }
+}
+
+bool ReadValue(HKEY key, const std::wstring& name, DWORD& type, std::string& data) {
+    DWORD size = 0;
+    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
         return false;
     }
-    if (!folder.ends_with('\\')) folder += '\\';
-    const std::string path = folder + name;
+    data.assign(size, '\0');
+    return RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
+                            &size) == ERROR_SUCCESS &&
+           (data.resize(size), true);
+}
+
+// Adds the record to the journal; the records that fell out take their
+// moved files with them.
+bool Journal(const JournalFile& journal, RemovalRecord record, TKLog* log) {
+    std::vector<RemovalRecord> records = journal.Load(log);
+    const std::vector<RemovalRecord> dropped = AddToJournal(records, std::move(record));
+    if (!journal.Save(records)) return false;
+    for (const RemovalRecord& old : dropped) {
+        if (old.IsFile()) WideDeleteFile(journal.RemovedFolder() + old.movedFile);
+    }
+    return true;
+}
+
+// Takes the newest record of this removal back out, when the removal
+// itself failed.
+void Unjournal(const JournalFile& journal, const RemovalRecord& record, TKLog* log) {
+    std::vector<RemovalRecord> records = journal.Load(log);
+    for (auto it = records.rbegin(); it != records.rend(); ++it) {
+        if (it->time == record.time && it->name == record.name && it->location == record.location) {
+            records.erase(std::next(it).base());
+            journal.Save(records);
+            return;
+        }
+    }
+}
+
+RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log) {
+    LogAdd(log, "Unable to record the removal, nothing removed : " + EntryToLine(entry), kLogError);
+    return RemovalResult::kNotJournaled;
+}
+
+RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry,
+                          RemovalRecord record, const JournalFile& journal, TKLog* log,
+                          bool wow64) {
+    const HKEY root = RootOf(location);
+    RegKey key = OpenKey(root, location.keyPath, RemovalKeyAccess(wow64));
+    if (!key) {
+        LogAdd(log,
+               std::string("Unable to open ") + RootKeyShortName(root) + "\\" + location.keyPath,
+               kLogInfo);
+        return RemovalResult::kKept;
+    }
+    const std::wstring name = Widen(entry.Name);
+    DWORD type = 0;
+    if (!ReadValue(key.get(), name, type, record.data)) {
+        LogAdd(log, std::string("Key/value not found ") + location.keyPath + "/" + entry.Name,
+               kLogInfo);
+        return RemovalResult::kRemoved;
+    }
+    record.type = type;
+    record.view = NativeView(wow64);
+    if (!Journal(journal, record, log)) return NotJournaled(entry, log);
+    if (RegDeleteValueW(key.get(), name.c_str()) != ERROR_SUCCESS) {
+        LogAdd(log,
+               std::string("Unable to delete key/value ") + location.keyPath + "/" + entry.Name,
+               kLogInfo);
+        Unjournal(journal, record, log);
+        return RemovalResult::kKept;
+    }
+    return RemovalResult::kRemoved;
+}
+
+// A Startup-folder entry: the file its name stands for inside the folder,
+// and only there, moved into the "Removed" folder under a unique name.
+RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
+                         RemovalRecord record, const JournalFile& journal, TKLog* log) {
+    if (!IsSafeStartupName(entry.Name)) {
+        LogAdd(log, "Refused to delete outside the Startup folder : " + entry.Name, kLogInfo);
+        return RemovalResult::kKept;
+    }
+    const std::string folder = StartupFolderOf(location);
+    if (folder.empty()) {
+        LogAdd(log, "Startup folder not found, nothing deleted : " + entry.Name, kLogInfo);
+        return RemovalResult::kKept;
+    }
+    const std::string path = folder + entry.Name;
     FsRedirectionOff redirectionOff;
-    WideDeleteFile(path);
-    if (!WideFileExists(path)) return true;
-    LogAdd(log, "Failed to delete : " + path, kLogInfo);
-    return false;
+    if (!WideFileExists(path)) return RemovalResult::kRemoved;
+    std::vector<std::string> taken;
+    for (const RemovalRecord& other : journal.Load(nullptr)) taken.push_back(other.movedFile);
+    std::string moved = UniqueMovedName(entry.Name, taken);
+    while (WideFileExists(journal.RemovedFolder() + moved)) {
+        taken.push_back(moved);
+        moved = UniqueMovedName(entry.Name, taken);
+    }
+    record.movedFile = moved;
+    if (!Journal(journal, record, log)) return NotJournaled(entry, log);
+    const std::string target = journal.RemovedFolder() + moved;
+    MakeFoldersFor(target);
+    if (!MoveFileExW(Widen(path).c_str(), Widen(target).c_str(), MOVEFILE_COPY_ALLOWED)) {
+        LogAdd(log, "Failed to delete : " + path, kLogInfo);
+        Unjournal(journal, record, log);
+        return RemovalResult::kKept;
+    }
+    return RemovalResult::kRemoved;
 }
 
 }  // namespace
+
+std::vector<RemovalRecord> JournalFile::Load(TKLog* log) const {
+    std::string text;
+    if (!ReadFileBytes(Path(), text)) return {};
+    JournalText journal = ParseJournalText(text);
+    if (journal.damaged > 0) {
+        LogAdd(log,
+               "Removal journal : " + std::to_string(journal.damaged) + " damaged records skipped",
+               kLogInfo);
+    }
+    return std::move(journal.records);
+}
+
+bool JournalFile::Save(const std::vector<RemovalRecord>& records) const {
+    return WriteFileAtomically(Path(), JournalToText(records));
+}
+
+bool JournalFile::Forget(const std::vector<RemovalRecord>& forgotten, TKLog* log) const {
+    std::vector<RemovalRecord> records = Load(log);
+    const auto same = [](const RemovalRecord& a, const RemovalRecord& b) {
+        return a.time == b.time && a.location == b.location && a.name == b.name &&
+               a.movedFile == b.movedFile && a.data == b.data;
+    };
+    std::erase_if(records, [&](const RemovalRecord& record) {
+        return std::any_of(forgotten.begin(), forgotten.end(),
+                           [&](const RemovalRecord& gone) { return same(record, gone); });
+    });
+    if (!Save(records)) return false;
+    for (const RemovalRecord& gone : forgotten) {
+        if (gone.IsFile()) WideDeleteFile(RemovedFolder() + gone.movedFile);
+    }
+    return true;
+}
 
 REGSAM RemovalKeyAccess(bool wow64) {
     return wow64 ? (KEY_READ | KEY_SET_VALUE | NativeView(wow64)) : KEY_ALL_ACCESS;
 }
 
-bool DeleteRunValue(HKEY root, const std::string& keyPath, const std::string& valueName, TKLog* log,
-                    bool wow64) {
-    RegKey key = OpenKey(root, keyPath, RemovalKeyAccess(wow64));
-    if (!key) {
-        LogAdd(log, "Unable to open " + std::string(RootKeyShortName(root)) + "\\" + keyPath,
-               kLogInfo);
-        return false;
-    }
-    const std::wstring name = Widen(valueName);
-    if (RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) !=
-        ERROR_SUCCESS) {
-        LogAdd(log, "Key/value not found " + keyPath + "/" + valueName, kLogInfo);
-        return true;
-    }
-    if (RegDeleteValueW(key.get(), name.c_str()) != ERROR_SUCCESS) {
-        LogAdd(log, "Unable to delete key/value " + keyPath + "/" + valueName, kLogInfo);
-        return false;
-    }
-    return true;
+TSuEntry RecordEntry(const RemovalRecord& record) {
+    return {record.location, record.name, record.command};
 }
 
-bool RemoveEntry(const TSuEntry& entry, TKLog* log, bool wow64) {
+RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const JournalFile& journal,
+                          TKLog* log, bool wow64) {
     LogAdd(log, "Removing : " + EntryToLine(entry), kLogInfo);
     const StartupLocation* location = FindLocation(entry.Location);  // exact tag
-    if (!location) return false;
-    if (location->kind == LocationKind::kFolder)
-        return DeleteStartupFile(*location, entry.Name, log);
-    const HKEY root =
-        location->root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-    return DeleteRunValue(root, location->keyPath, entry.Name, log, wow64);
+    if (!location) return RemovalResult::kKept;
+    RemovalRecord record;
+    record.time = NowText();
+    record.reason = reason;
+    record.location = entry.Location;
+    record.name = entry.Name;
+    record.command = entry.Command;
+    if (location->kind == LocationKind::kFolder) {
+        return RemoveFile(*location, entry, std::move(record), journal, log);
+    }
+    return RemoveValue(*location, entry, std::move(record), journal, log, wow64);
+}
+
+RestoreResult RestoreRecord(const RemovalRecord& record, const JournalFile& journal, TKLog* log,
+                            const std::function<bool(const RemovalRecord&)>& allowOverwrite) {
+    const StartupLocation* location = FindLocation(record.location);
+    if (!location) return RestoreResult::kFailed;
+    LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
+    if (location->kind == LocationKind::kFolder) {
+        const std::string folder = StartupFolderOf(*location);
+        if (folder.empty() || !IsSafeStartupName(record.name)) return RestoreResult::kFailed;
+        const std::string path = folder + record.name;
+        FsRedirectionOff redirectionOff;
+        if (WideFileExists(path) && !allowOverwrite(record)) return RestoreResult::kDeclined;
+        MakeFoldersFor(path);
+        if (!MoveFileExW(Widen(journal.RemovedFolder() + record.movedFile).c_str(),
+                         Widen(path).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
+            LogAdd(log, "Unable to restore : " + path, kLogInfo);
+            return RestoreResult::kFailed;
+        }
+    } else {
+        const HKEY root = RootOf(*location);
+        RegKey key =
+            CreateKey(root, location->keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE | record.view);
+        if (!key) {
+            LogAdd(
+                log,
+                std::string("Unable to open ") + RootKeyShortName(root) + "\\" + location->keyPath,
+                kLogInfo);
+            return RestoreResult::kFailed;
+        }
+        const std::wstring name = Widen(record.name);
+        DWORD type = 0;
+        std::string data;
+        const bool exists = ReadValue(key.get(), name, type, data);
+        const bool same = exists && type == record.type && data == record.data;
+        if (exists && !same && !allowOverwrite(record)) return RestoreResult::kDeclined;
+        if (RegSetValueExW(key.get(), name.c_str(), 0, record.type,
+                           reinterpret_cast<const BYTE*>(record.data.data()),
+                           static_cast<DWORD>(record.data.size())) != ERROR_SUCCESS) {
+            LogAdd(log, "Unable to restore : " + EntryToLine(RecordEntry(record)), kLogInfo);
+            return RestoreResult::kFailed;
+        }
+    }
+    journal.Forget({record}, log);  // a moved file is back in its place: nothing to delete
+    return RestoreResult::kRestored;
 }
 
 }  // namespace pellaro

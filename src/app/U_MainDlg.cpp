@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <utility>
+
 #include "actions/FileUtils_win.h"
 #include "actions/Shortcut_win.h"
 #include "app/AppInfo.h"
@@ -12,6 +14,7 @@
 #include "app/U_ZaltUtils_win.h"
 #include "resource.h"
 #include "ui/NestedLoops_win.h"
+#include "ui/U_MsgDlg_win.h"
 #include "update/U_HTTP_Custo_win.h"
 #include "win32/WideText.h"
 
@@ -413,6 +416,12 @@ void TMainDlg::OnUnwound() {
     while (scanWanted_ && !closing_) {
         scanWanted_ = false;
         ScanEntries();
+    }
+    if (!unjournaled_.empty() && !closing_) {
+        std::string lines;
+        for (const std::string& line : std::exchange(unjournaled_, {})) lines += "\r\n" + line;
+        ReportError(MessageOwner(),
+                    "The removal journal cannot be written, so nothing was removed:" + lines);
     }
     if (startupCheckWanted_ && !closing_) {
         startupCheckWanted_ = false;

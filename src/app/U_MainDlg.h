@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/Removal_win.h"
 #include "app/LogEnvironment_win.h"
 #include "app/MainLayout_win.h"
 #include "app/Tray_win.h"
@@ -97,9 +98,17 @@ public:
     // The program's own entry is refused, but removed all the same.
     void AddToBlackList(const std::vector<TSuEntry>& entries);
     void SaveLists();
-    // Removes one entry from its location; the outcome is logged, and a
-    // removed entry's line no longer counts as known.
-    void RemoveEntry(const TSuEntry& entry) override;
+    // Removes one entry from its location, recorded in the journal first;
+    // the outcome is logged, and a removed entry's line no longer counts as
+    // known. The scan's black list and the warning's "Remove" come here.
+    void RemoveEntry(const TSuEntry& entry, RemovalReason reason);
+    void RemoveEntry(const TSuEntry& entry) override {
+        RemoveEntry(entry, RemovalReason::kBlackList);
+    }
+    void RemoveWarnedEntry(const TSuEntry& entry) override {
+        RemoveEntry(entry, RemovalReason::kWarning);
+    }
+    JournalFile Journal() const { return JournalFile(dataFolder_); }
     // The main window's commands: each takes the entries of the selected
     // rows once, first, and then acts on them.
     void white_btnClick();
@@ -196,6 +205,9 @@ private:
     std::string dataFolder_;
     // Lines removed during a scan: dropped from the snapshot when it ends.
     std::vector<std::string> forgotten_;
+    // Removals not carried out because their record could not be written:
+    // reported once the stack has unwound.
+    std::vector<std::string> unjournaled_;
 
     bool startedUp_ = false;
     bool listsLoaded_ = false;  // start-up has loaded the lists: saving them is safe

@@ -71,8 +71,12 @@ void TMainDlg::ScanEntries() {
     LogAdd(&log_, "Scanning ... done.", kLogVerbose);
 }
 
-void TMainDlg::RemoveEntry(const TSuEntry& entry) {
-    if (pellaro::RemoveEntry(entry, &log_, IsWow64())) ForgetLine(EntryToLine(entry));
+void TMainDlg::RemoveEntry(const TSuEntry& entry, RemovalReason reason) {
+    switch (pellaro::RemoveEntry(entry, reason, Journal(), &log_, IsWow64())) {
+        case RemovalResult::kRemoved: ForgetLine(EntryToLine(entry)); break;
+        case RemovalResult::kNotJournaled: unjournaled_.push_back(EntryToLine(entry)); break;
+        case RemovalResult::kKept: break;
+    }
 }
 
 // A removed entry's line leaves the snapshot, whatever removed it: a
@@ -155,7 +159,7 @@ void TMainDlg::AddToBlackList(const std::vector<TSuEntry>& entries) {
         if (added[i]) LogAdd(&log_, "Adding to black list : " + lines[i], kLogInfo);
     }
     SaveLists();
-    for (const TSuEntry& entry : entries) RemoveEntry(entry);
+    for (const TSuEntry& entry : entries) RemoveEntry(entry, RemovalReason::kBlackList);
 }
 
 void TMainDlg::white_btnClick() {
@@ -170,7 +174,9 @@ void TMainDlg::black_btnClick() {
 
 void TMainDlg::remove_btnClick() {
     Busy busy(*this);
-    for (const TSuEntry& entry : entryList_.SelectedEntries()) RemoveEntry(entry);
+    for (const TSuEntry& entry : entryList_.SelectedEntries()) {
+        RemoveEntry(entry, RemovalReason::kUser);
+    }
     ScanEntries();
 }
 

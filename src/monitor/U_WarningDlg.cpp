@@ -40,7 +40,7 @@ bool TWarningDlg::OnCommand(int id) {
     switch (id) {
         case IDC_WARN_WHITE_BTN: actions_.AddToWhiteList(Entry); break;
         case IDC_WARN_BLACK_BTN: actions_.AddToBlackList(Entry); break;
-        case IDC_WARN_REMOVE_BTN: actions_.RemoveEntry(Entry); break;
+        case IDC_WARN_REMOVE_BTN: actions_.RemoveWarnedEntry(Entry); break;
         default: return false;
     }
     End(IDOK);

@@ -17,7 +17,7 @@ public:
     virtual ~WarningActions() = default;
     virtual void AddToWhiteList(const TSuEntry& entry) = 0;
     virtual void AddToBlackList(const TSuEntry& entry) = 0;
-    virtual void RemoveEntry(const TSuEntry& entry) = 0;
+    virtual void RemoveWarnedEntry(const TSuEntry& entry) = 0;
 };
 
 class TWarningDlg : public ModalDialog {

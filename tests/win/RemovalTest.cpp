@@ -5,113 +5,267 @@
 #include "actions/FileUtils_win.h"
 #include "actions/Removal_win.h"
 #include "app/U_ZaltUtils.h"
+#include "win32/Registry.h"
 
 using namespace pellaro;
 using test::TemporaryValue;
 
 namespace {
 
-bool ValueExists(HKEY root, const char* path, REGSAM view, const wchar_t* name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(root, Widen(path).c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS) {
+bool ReadValue(HKEY root, const char* path, REGSAM view, const std::string& name, DWORD& type,
+               std::string& data) {
+    RegKey key = OpenKey(root, std::string(path), KEY_READ | view);
+    DWORD size = 0;
+    const std::wstring wide = Widen(name);
+    if (!key || RegQueryValueExW(key.get(), wide.c_str(), nullptr, &type, nullptr, &size) != 0) {
         return false;
     }
-    const bool found =
-        RegQueryValueExW(key, name, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
-    RegCloseKey(key);
-    return found;
+    data.assign(size, '\0');
+    return RegQueryValueExW(key.get(), wide.c_str(), nullptr, &type,
+                            reinterpret_cast<BYTE*>(data.data()), &size) == 0;
 }
+
+bool ValueExists(HKEY root, const char* path, REGSAM view, const std::string& name) {
+    DWORD type = 0;
+    std::string data;
+    return ReadValue(root, path, view, name, type, data);
+}
+
+void SetRawValue(HKEY root, const char* path, REGSAM view, const std::string& name, DWORD type,
+                 const std::string& data) {
+    RegKey key = CreateKey(root, std::string(path), KEY_SET_VALUE | view);
+    RegSetValueExW(key.get(), Widen(name).c_str(), 0, type,
+                   reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+}
+
+// A journal in a scratch data folder.
+struct ScratchJournal {
+    test::ScratchFolder folder{"journal"};
+    JournalFile journal{folder.Path() + "\\"};
+};
+
+const auto kAlwaysOverwrite = [](const RemovalRecord&) { return true; };
 
 }  // namespace
 
-TEST(RemoveEntry, EachRegistryTagInItsView) {
+TEST(RemoveEntry, EachRegistryTagInItsViewAndBackByteForByte) {
     const REGSAM v64 = KEY_WOW64_64KEY;
     const REGSAM v32 = KEY_WOW64_32KEY;
+    const std::string expandData("%\0S\0Y\0S\0%\0\\\0x\0.\0e\0x\0e\0\0\0", 24);
     const struct {
         const char* tag;
         HKEY root;
         const char* path;
         REGSAM view;
+        DWORD type;
+        std::string data;
     } cases[] = {
-        {"HKCU:Run", HKEY_CURRENT_USER, test::kRunPath, 0},
-        {"HKCU:RunOnce", HKEY_CURRENT_USER, test::kRunOncePath, 0},
-        {"HKLM:Run", HKEY_LOCAL_MACHINE, test::kRunPath, v64},
-        {"HKLM:RunOnce", HKEY_LOCAL_MACHINE, test::kRunOncePath, v64},
-        {"HKLM64:Run", HKEY_LOCAL_MACHINE, test::kRunPath, v32},
-        {"HKLM64:RunOnce", HKEY_LOCAL_MACHINE, test::kRunOncePath, v32},
+        {"HKCU:Run", HKEY_CURRENT_USER, test::kRunPath, 0, REG_SZ, std::string("C\0:\0\0\0", 6)},
+        {"HKCU:RunOnce", HKEY_CURRENT_USER, test::kRunOncePath, 0, REG_SZ, ""},  // empty data
+        {"HKLM:Run", HKEY_LOCAL_MACHINE, test::kRunPath, v64, REG_EXPAND_SZ, expandData},
+        {"HKLM:RunOnce", HKEY_LOCAL_MACHINE, test::kRunOncePath, v64, REG_SZ, "odd\xFF"},
+        {"HKLM64:Run", HKEY_LOCAL_MACHINE, test::kRunPath, v32, REG_SZ, std::string("x\0\0\0", 4)},
+        {"HKLM64:RunOnce", HKEY_LOCAL_MACHINE, test::kRunOncePath, v32, REG_SZ,
+         std::string("y\0\0\0", 4)},
     };
+    ScratchJournal scratch;
     for (const auto& c : cases) {
         // The same name in the other view must survive.
         const REGSAM otherView = c.view == v32 ? v64 : v32;
-        TemporaryValue target(c.root, c.path, c.view, "PT Remove/Me", "C:\\x.exe");
-        TemporaryValue other(c.root, c.path, otherView, "PT Remove/Me", "C:\\x.exe");
+        TemporaryValue other(c.root, c.path, otherView, "PT Remove/Me", "C:\\other.exe");
+        SetRawValue(c.root, c.path, c.view, "PT Remove/Me", c.type, c.data);
+        // What the registry holds (it may add a terminator to string data).
+        DWORD typeBefore = 0;
+        std::string before;
+        ASSERT_TRUE(ReadValue(c.root, c.path, c.view, "PT Remove/Me", typeBefore, before));
         test::CapturingLog log;
-        RemoveEntry({c.tag, "PT Remove/Me", "C:\\x.exe"}, log.get(), true);
-        EXPECT_FALSE(ValueExists(c.root, c.path, c.view, L"PT Remove/Me")) << c.tag;
+        EXPECT_EQ(RemoveEntry({c.tag, "PT Remove/Me", "C:\\x.exe"}, RemovalReason::kWarning,
+                              scratch.journal, log.get(), true),
+                  RemovalResult::kRemoved);
+        EXPECT_FALSE(ValueExists(c.root, c.path, c.view, "PT Remove/Me")) << c.tag;
         if (c.root == HKEY_LOCAL_MACHINE) {
-            EXPECT_TRUE(ValueExists(c.root, c.path, otherView, L"PT Remove/Me")) << c.tag;
+            EXPECT_TRUE(ValueExists(c.root, c.path, otherView, "PT Remove/Me")) << c.tag;
         }
         ASSERT_EQ(log.get()->Lines().size(), 1u) << c.tag;
         EXPECT_TRUE(log.get()->Lines()[0].ends_with(std::string("\tRemoving : ") + c.tag +
                                                     "\tPT Remove/Me\tC:\\x.exe"));
+
+        const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
+        ASSERT_EQ(records.size(), 1u) << c.tag;
+        EXPECT_EQ(records[0].reason, RemovalReason::kWarning);
+        EXPECT_EQ(RestoreRecord(records[0], scratch.journal, log.get(), kAlwaysOverwrite),
+                  RestoreResult::kRestored);
+        DWORD type = 0;
+        std::string data;
+        ASSERT_TRUE(ReadValue(c.root, c.path, c.view, "PT Remove/Me", type, data)) << c.tag;
+        EXPECT_EQ(type, c.type) << c.tag;
+        EXPECT_EQ(data, before) << c.tag << ": byte for byte";
+        EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << "the record is forgotten";
+        EXPECT_TRUE(log.get()->Lines()[0].ends_with(std::string("\tRestoring : ") + c.tag +
+                                                    "\tPT Remove/Me\tC:\\x.exe"));
+        SetRawValue(c.root, c.path, c.view, "PT Remove/Me", REG_SZ, "");
+        TemporaryValue cleanup(c.root, c.path, c.view, "PT Remove/Me", "");
     }
 }
 
 TEST(RemoveEntry, FailuresAreLoggedAndNothingElseHappens) {
+    ScratchJournal scratch;
     test::CapturingLog log;
-    RemoveEntry({"HKCU:Run", "PT Gone", "C:\\gone.exe"}, log.get(), true);
+    EXPECT_EQ(RemoveEntry({"HKCU:Run", "PT Gone", "C:\\gone.exe"}, RemovalReason::kUser,
+                          scratch.journal, log.get(), true),
+              RemovalResult::kRemoved)
+        << "already gone";
     EXPECT_TRUE(log.get()->Lines()[0].ends_with(
         "\tKey/value not found SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run\\/PT Gone"));
 
     TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Case", "C:\\c.exe");
     test::CapturingLog caseLog;
-    RemoveEntry({"HKCU:run", "PT Case", "C:\\c.exe"}, caseLog.get(), true);
+    EXPECT_EQ(RemoveEntry({"HKCU:run", "PT Case", "C:\\c.exe"}, RemovalReason::kUser,
+                          scratch.journal, caseLog.get(), true),
+              RemovalResult::kKept);
     EXPECT_EQ(caseLog.get()->Lines().size(), 1u) << "a tag in other case matches nothing";
-    EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, test::kRunPath, 0, L"PT Case"));
-
-    test::CapturingLog missingKey;
-    DeleteRunValue(HKEY_LOCAL_MACHINE, "SOFTWARE\\PellaroNoSuchKey\\run\\", "x", missingKey.get(),
-                   true);
-    EXPECT_TRUE(missingKey.get()->Lines()[0].ends_with(
-        "\tUnable to open HKLM\\SOFTWARE\\PellaroNoSuchKey\\run\\"));
+    EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Case"));
+    EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << "nothing removed, nothing recorded";
 }
 
-TEST(RemoveEntry, StartupFilesInTheFolderAndItsSubfoldersOnly) {
+// A journal that cannot be written stops the removal.
+TEST(RemoveEntry, NothingIsRemovedWithoutItsRecord) {
+    test::ScratchFolder folder("journal-blocked");
+    folder.Folder(kJournalFileName);  // a folder where the file would go
+    const JournalFile journal(folder.Path() + "\\");
+    TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Kept", "C:\\kept.exe");
+    test::CapturingLog log;
+    EXPECT_EQ(RemoveEntry({"HKCU:Run", "PT Kept", "C:\\kept.exe"}, RemovalReason::kBlackList,
+                          journal, log.get(), true),
+              RemovalResult::kNotJournaled);
+    EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Kept"));
+    EXPECT_TRUE(log.get()->Lines()[0].ends_with(
+        "\tUnable to record the removal, nothing removed : HKCU:Run\tPT Kept\tC:\\kept.exe"));
+}
+
+TEST(RemoveEntry, StartupFilesMoveAsideAndComeBack) {
     const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
     CreateDirectoryW(Widen(folder + "\\PT Sub").c_str(), nullptr);
-    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT top.bat", "x"));
-    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Sub\\PT inner.bat", "x"));
-    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT locked.bat", "x"));
-    SetFileAttributesW(Widen(folder + "\\PT locked.bat").c_str(), FILE_ATTRIBUTE_READONLY);
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT top.bat", "top"));
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Sub\\PT inner.lnk", "first"));
     test::ScratchFolder outside("removal-outside");
     const std::string victim = outside.File("victim.exe", "MZ");
+    ScratchJournal scratch;
 
     test::CapturingLog log;
-    RemoveEntry({"Startup (User)", "PT top.bat", folder + "\\PT top.bat"}, log.get(), true);
-    RemoveEntry({"Startup (User)", "PT Sub\\PT inner.bat", "x"}, log.get(), true);
-    RemoveEntry({"Startup (User)", "PT locked.bat", "x"}, log.get(), true);
-    RemoveEntry({"Startup (User)", "PT already gone.bat", "x"}, log.get(), true);
-    RemoveEntry({"Startup (User)",
-                 "..\\..\\..\\..\\..\\..\\..\\pellaro-tests\\removal-outside\\victim.exe", "x"},
-                log.get(), true);
-    RemoveEntry({"Startup (Common)", victim, "x"}, log.get(), true);
+    const auto remove = [&](const std::string& name) {
+        return RemoveEntry({"Startup (User)", name, "x"}, RemovalReason::kUser, scratch.journal,
+                           log.get(), true);
+    };
+    EXPECT_EQ(remove("PT top.bat"), RemovalResult::kRemoved);
+    EXPECT_EQ(remove("PT Sub\\PT inner.lnk"), RemovalResult::kRemoved);
+    // The same name again: a second file in the "Removed" folder.
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Sub\\PT inner.lnk", "second"));
+    EXPECT_EQ(remove("PT Sub\\PT inner.lnk"), RemovalResult::kRemoved);
+    EXPECT_EQ(remove("PT already gone.bat"), RemovalResult::kRemoved);
+    EXPECT_EQ(remove("..\\..\\..\\..\\..\\..\\..\\pellaro-tests\\removal-outside\\victim.exe"),
+              RemovalResult::kKept);
+    EXPECT_EQ(RemoveEntry({"Startup (Common)", victim, "x"}, RemovalReason::kUser, scratch.journal,
+                          log.get(), true),
+              RemovalResult::kKept);
 
     EXPECT_FALSE(WideFileExists(folder + "\\PT top.bat"));
-    EXPECT_FALSE(WideFileExists(folder + "\\PT Sub\\PT inner.bat"));
-    EXPECT_TRUE(WideFileExists(folder + "\\PT locked.bat")) << "Wine keeps read-only files";
-    EXPECT_TRUE(WideFileExists(victim)) << "nothing outside the Startup folder is deleted";
-    std::vector<std::string> messages;
-    for (auto line = log.get()->Lines().rbegin(); line != log.get()->Lines().rend(); ++line) {
-        const std::string message = line->substr(line->find('\t', line->find('\t') + 1) + 1);
-        if (!StartsStr(message, "Removing : ")) messages.push_back(message);
-    }
-    EXPECT_EQ(messages,
-              (std::vector<std::string>{
-                  "Failed to delete : " + folder + "\\PT locked.bat",
-                  "Refused to delete outside the Startup folder : "
-                  "..\\..\\..\\..\\..\\..\\..\\pellaro-tests\\removal-outside\\victim.exe",
-                  "Refused to delete outside the Startup folder : " + victim}));
-    SetFileAttributesW(Widen(folder + "\\PT locked.bat").c_str(), FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(Widen(folder + "\\PT locked.bat").c_str());
+    EXPECT_FALSE(WideFileExists(folder + "\\PT Sub\\PT inner.lnk"));
+    EXPECT_TRUE(WideFileExists(victim)) << "nothing outside the Startup folder is touched";
+    const std::string removed = scratch.journal.RemovedFolder();
+    EXPECT_EQ(test::FileText(removed + "PT top.bat"), "top");
+    EXPECT_EQ(test::FileText(removed + "PT Sub\\PT inner.lnk"), "first");
+    EXPECT_EQ(test::FileText(removed + "PT Sub\\PT inner (2).lnk"), "second");
+
+    const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(RestoreRecord(records[1], scratch.journal, log.get(), kAlwaysOverwrite),
+              RestoreResult::kRestored);
+    EXPECT_EQ(test::FileText(folder + "\\PT Sub\\PT inner.lnk"), "first") << "back in place";
+    // Its place is taken now: the question comes first.
+    int asked = 0;
+    EXPECT_EQ(RestoreRecord(records[2], scratch.journal, log.get(),
+                            [&](const RemovalRecord&) { return ++asked, false; }),
+              RestoreResult::kDeclined);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(test::FileText(folder + "\\PT Sub\\PT inner.lnk"), "first");
+    // Forgetting a record takes its moved file with it.
+    EXPECT_TRUE(scratch.journal.Forget({records[0]}, log.get()));
+    EXPECT_FALSE(WideFileExists(removed + "PT top.bat"));
+    EXPECT_EQ(scratch.journal.Load(nullptr).size(), 1u);
+
+    DeleteFolderFiles(folder + "\\PT Sub", "*");
     RemoveDirectoryW(Widen(folder + "\\PT Sub").c_str());
+}
+
+TEST(RemoveEntry, RestoringOverADifferentValueAsksFirst) {
+    ScratchJournal scratch;
+    test::CapturingLog log;
+    TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Over", "C:\\first.exe");
+    ASSERT_EQ(RemoveEntry({"HKCU:Run", "PT Over", "C:\\first.exe"}, RemovalReason::kUser,
+                          scratch.journal, log.get(), true),
+              RemovalResult::kRemoved);
+    const RemovalRecord record = scratch.journal.Load(nullptr).at(0);
+    TemporaryValue now(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Over", "C:\\second.exe");
+    for (const bool yes : {false, true}) {
+        int asked = 0;
+        const RestoreResult result = RestoreRecord(
+            record, scratch.journal, log.get(), [&](const RemovalRecord&) { return ++asked, yes; });
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(result, yes ? RestoreResult::kRestored : RestoreResult::kDeclined);
+        DWORD type = 0;
+        std::string data;
+        ReadValue(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Over", type, data);
+        EXPECT_EQ(Narrow(std::wstring(reinterpret_cast<const wchar_t*>(data.data()))),
+                  yes ? "C:\\first.exe" : "C:\\second.exe");
+    }
+}
+
+TEST(RemoveEntry, TheJournalKeepsTheNewest500AndTheirFiles) {
+    ScratchJournal scratch;
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    test::CapturingLog log;
+    // 500 records already, the oldest a moved file.
+    std::vector<RemovalRecord> records(kJournalLimit);
+    for (size_t i = 0; i < records.size(); ++i) {
+        records[i].time = "2026-01-01 00:00:00";
+        records[i].location = "HKCU:Run";
+        records[i].name = "PT Old " + std::to_string(i);
+    }
+    records[0].location = "Startup (User)";
+    records[0].movedFile = "PT oldest.bat";
+    WideCreateDirectory(scratch.journal.RemovedFolder());
+    ASSERT_TRUE(WriteFileAtomically(scratch.journal.RemovedFolder() + "PT oldest.bat", "old"));
+    ASSERT_TRUE(scratch.journal.Save(records));
+
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT newest.bat", "new"));
+    EXPECT_EQ(RemoveEntry({"Startup (User)", "PT newest.bat", "x"}, RemovalReason::kUser,
+                          scratch.journal, log.get(), true),
+              RemovalResult::kRemoved);
+    const std::vector<RemovalRecord> kept = scratch.journal.Load(nullptr);
+    ASSERT_EQ(kept.size(), kJournalLimit);
+    EXPECT_EQ(kept.front().name, "PT Old 1");
+    EXPECT_EQ(kept.back().name, "PT newest.bat");
+    EXPECT_FALSE(WideFileExists(scratch.journal.RemovedFolder() + "PT oldest.bat"))
+        << "the oldest record's file goes with it";
+    EXPECT_TRUE(WideFileExists(scratch.journal.RemovedFolder() + "PT newest.bat"));
+}
+
+TEST(RemoveEntry, AJournalWithGarbageLosesOnlyTheGarbage) {
+    ScratchJournal scratch;
+    TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Garbage", "C:\\g.exe");
+    test::CapturingLog log;
+    ASSERT_EQ(RemoveEntry({"HKCU:Run", "PT Garbage", "C:\\g.exe"}, RemovalReason::kUser,
+                          scratch.journal, log.get(), true),
+              RemovalResult::kRemoved);
+    std::string text = test::FileText(scratch.journal.Path());
+    text += std::string("\x00\x01garbage\t\t\r\nmore\r\n", 19);
+    ASSERT_TRUE(WriteFileAtomically(scratch.journal.Path(), text));
+    test::CapturingLog loadLog;
+    const std::vector<RemovalRecord> records = scratch.journal.Load(loadLog.get());
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].name, "PT Garbage");
+    ASSERT_EQ(loadLog.get()->Lines().size(), 1u);
+    EXPECT_TRUE(
+        loadLog.get()->Lines()[0].ends_with("\tRemoval journal : 2 damaged records skipped"));
 }

@@ -16,7 +16,7 @@ class RecordingActions : public WarningActions {
 public:
     void AddToWhiteList(const TSuEntry& entry) override { Record("white", entry); }
     void AddToBlackList(const TSuEntry& entry) override { Record("black", entry); }
-    void RemoveEntry(const TSuEntry& entry) override { Record("remove", entry); }
+    void RemoveWarnedEntry(const TSuEntry& entry) override { Record("remove", entry); }
     std::vector<std::string> calls;
     int failures = 0;  // the next calls that raise, as a list save that fails
 

@@ -1,0 +1,195 @@
+// Under Wine, with the real Pellaro.exe: how soon a new entry raises the
+// warning, with change notifications and with the 2000 ms poll alone
+// (PELLARO_BENCH_POLL_ONLY), and what the program costs at rest.
+//
+// Latency: from RegSetValueExW on the user's Run key, and from creating a
+// file in the user's Startup folder, to the warning window being visible.
+// Idle: the process's CPU time over 60 s at 50 and 1,000 white-listed
+// entries, against a window that only runs a 2000 ms timer.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Driver.h"
+#include "PellaroExe.h"
+#include "actions/FileUtils_win.h"
+#include "win32/FileIo.h"
+#include "win32/WideText.h"
+
+using namespace pellaro;
+using namespace pellaro::driver;
+
+namespace {
+
+constexpr int kTrials = 20;
+constexpr DWORD kIdleSeconds = 60;
+constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr char kWarning[] = "New entry detected !";
+
+double Ms(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void SetRunValue(const std::wstring& name, const std::wstring& data) {
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                   static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(key);
+}
+
+void DeleteRunValue(const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueW(key, name.c_str());
+        RegCloseKey(key);
+    }
+}
+
+HWND VisibleWarning(DWORD processId) {
+    HWND warning = FindTopWindow(kWarning, processId);
+    return warning && IsWindowVisible(warning) ? warning : nullptr;
+}
+
+struct Running {
+    Process process;
+    HWND window = nullptr;
+};
+
+// A portable copy started and through its first scan.
+Running Start(const test::ProgramCopy& program) {
+    Running running{Launch(program.Path(), {}), nullptr};
+    running.window = WaitForTopWindow("Pellaro v", 30000, running.process.id);
+    HWND status = running.window ? FindChildByClass(running.window, "msctls_statusbar32") : nullptr;
+    if (status) WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000);
+    return running;
+}
+
+void Stop(Running& running) {
+    if (running.window) PostMessageW(running.window, WM_CLOSE, 0, 0);
+    WaitForExit(running.process, 20000);
+}
+
+void Report(const char* what, std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    if (times.empty()) return;
+    std::printf("%-44s median %7.1f ms, worst %7.1f ms (%zu trials)\n", what,
+                times[times.size() / 2], times.back(), times.size());
+}
+
+// One trial: make the entry, time until the warning shows, then "Remove".
+double Trial(const Running& running, const std::function<void()>& make,
+             const std::function<bool()>& gone) {
+    const auto start = std::chrono::steady_clock::now();
+    make();
+    HWND warning = nullptr;
+    const auto limit = start + std::chrono::seconds(10);
+    while (!(warning = VisibleWarning(running.process.id)) &&
+           std::chrono::steady_clock::now() < limit) {
+        Sleep(1);
+    }
+    const double latency = Ms(std::chrono::steady_clock::now() - start);
+    if (warning) {
+        WaitUntil([&] { return ClickButton(warning, "Remove"); }, 5000);
+        WaitUntil([&] { return !VisibleWarning(running.process.id); }, 5000);
+    }
+    WaitUntil(gone, 5000);
+    return warning ? latency : -1;
+}
+
+void Latency(const test::ProgramCopy& program, bool notifications) {
+    if (notifications) {
+        SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr);
+    } else {
+        SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", L"1");
+    }
+    Running running = Start(program);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pause(50, 400);
+    std::vector<double> registry, folder;
+    const std::string startup = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    for (int i = 0; i < kTrials; ++i) {
+        const std::wstring name = L"NB Value " + std::to_wstring(i);
+        const double r = Trial(
+            running, [&] { SetRunValue(name, L"C:\\nb\\value.exe"); },
+            [&] {
+                HKEY key = nullptr;
+                if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key) != 0) return true;
+                const bool exists =
+                    RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == 0;
+                RegCloseKey(key);
+                return !exists;
+            });
+        if (r >= 0) registry.push_back(r);
+        DeleteRunValue(name);
+        Sleep(pause(random));
+        const std::string file = startup + "\\NB File " + std::to_string(i) + ".bat";
+        const double f = Trial(
+            running, [&] { WriteFileAtomically(file, "@echo off\r\n"); },
+            [&] { return !WideFileExists(file); });
+        if (f >= 0) folder.push_back(f);
+        DeleteFileW(Widen(file).c_str());
+        Sleep(pause(random));
+    }
+    Stop(running);
+    SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr);
+    const char* mode = notifications ? "notifications" : "poll only";
+    Report((std::string("Run value -> warning, ") + mode).c_str(), registry);
+    Report((std::string("Startup file -> warning, ") + mode).c_str(), folder);
+}
+
+double CpuSeconds(HANDLE process) {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(process, &created, &exited, &kernel, &user);
+    const auto seconds = [](FILETIME t) {
+        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+double IdlePercent(HANDLE process) {
+    Sleep(5000);  // start-up and the first scans settle
+    const double before = CpuSeconds(process);
+    Sleep(kIdleSeconds * 1000);
+    return 100.0 * (CpuSeconds(process) - before) / kIdleSeconds;
+}
+
+void Idle(const test::ProgramCopy& program, int entries) {
+    std::string whiteList;
+    for (int i = 0; i < entries; ++i) {
+        const std::string name = "NB Idle " + std::to_string(i);
+        SetRunValue(Widen(name), L"C:\\nb\\idle.exe");
+        whiteList += "HKCU:Run\t" + name + "\tC:\\nb\\idle.exe\r\n";
+    }
+    test::MakeDataFolder();
+    WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
+    Running running = Start(program);
+    std::printf("idle CPU, %4d entries, notifications: %.3f %% of a core over %lu s\n", entries,
+                IdlePercent(running.process.handle.get()), kIdleSeconds);
+    Stop(running);
+    for (int i = 0; i < entries; ++i) DeleteRunValue(Widen("NB Idle " + std::to_string(i)));
+    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
+}
+
+}  // namespace
+
+int wmain() {
+    test::ProgramCopy program("notify-bench", true);
+    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
+    DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
+    Latency(program, true);
+    Latency(program, false);
+    Idle(program, 50);
+    Idle(program, 1000);
+    Process floor = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
+    std::printf("idle CPU, a window with a 2000 ms timer: %.3f %% of a core over %lu s\n",
+                IdlePercent(floor.handle.get()), kIdleSeconds);
+    TerminateProcess(floor.handle.get(), 0);
+    return 0;
+}

@@ -1,0 +1,168 @@
+#include "actions/RemovalJournal.h"
+
+#include <algorithm>
+
+#include "app/U_ZaltUtils.h"
+
+namespace pellaro {
+
+namespace {
+
+constexpr char kHeader[] = "Pellaro removal journal 1";
+constexpr int kFieldCount = 9;
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+std::string Hex(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 15];
+    }
+    return text;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+bool Unhex(std::string_view text, std::string& bytes) {
+    if (text.size() % 2 != 0) return false;
+    bytes.clear();
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const int high = HexValue(text[i]);
+        const int low = HexValue(text[i + 1]);
+        if (high < 0 || low < 0) return false;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    return true;
+}
+
+bool ParseNumber(std::string_view text, uint32_t& value) {
+    if (text.empty() || text.size() > 10) return false;
+    uint64_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+        number = number * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (number > UINT32_MAX) return false;
+    value = static_cast<uint32_t>(number);
+    return true;
+}
+
+bool ParseReason(std::string_view text, RemovalReason& reason) {
+    for (const RemovalReason candidate :
+         {RemovalReason::kUser, RemovalReason::kWarning, RemovalReason::kBlackList}) {
+        if (text == ReasonText(candidate)) {
+            reason = candidate;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (size_t start = 0;;) {
+        const size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+        if (tab == std::string_view::npos) return fields;
+        start = tab + 1;
+    }
+}
+
+bool ParseRecord(std::string_view line, RemovalRecord& record) {
+    const std::vector<std::string_view> f = SplitTabs(line);
+    if (f.size() != kFieldCount) return false;
+    record.time = std::string(f[0]);
+    std::string reason;
+    return !record.time.empty() && Unhex(f[1], reason) && ParseReason(reason, record.reason) &&
+           Unhex(f[2], record.location) && !record.location.empty() &&
+           ParseNumber(f[3], record.view) && Unhex(f[4], record.name) && !record.name.empty() &&
+           ParseNumber(f[5], record.type) && Unhex(f[6], record.data) &&
+           Unhex(f[7], record.command) && Unhex(f[8], record.movedFile);
+}
+
+}  // namespace
+
+const char* ReasonText(RemovalReason reason) {
+    switch (reason) {
+        case RemovalReason::kUser: return "user";
+        case RemovalReason::kWarning: return "warning";
+        case RemovalReason::kBlackList: return "black list";
+    }
+    return "";
+}
+
+std::string JournalToText(const std::vector<RemovalRecord>& records) {
+    std::string text = std::string(kHeader) + "\r\n";
+    for (const RemovalRecord& r : records) {
+        text += r.time + '\t' + Hex(ReasonText(r.reason)) + '\t' + Hex(r.location) + '\t' +
+                std::to_string(r.view) + '\t' + Hex(r.name) + '\t' + std::to_string(r.type) + '\t' +
+                Hex(r.data) + '\t' + Hex(r.command) + '\t' + Hex(r.movedFile) + "\r\n";
+    }
+    return text;
+}
+
+JournalText ParseJournalText(std::string_view text) {
+    JournalText journal;
+    bool first = true;
+    bool named = false;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (first) {
+            first = false;
+            named = line == kHeader;
+            if (named) continue;
+        }
+        if (line.empty()) continue;
+        RemovalRecord record;
+        if (named && ParseRecord(line, record)) {
+            journal.records.push_back(std::move(record));
+        } else {
+            ++journal.damaged;
+        }
+    }
+    return journal;
+}
+
+std::vector<RemovalRecord> AddToJournal(std::vector<RemovalRecord>& records, RemovalRecord record) {
+    records.push_back(std::move(record));
+    std::vector<RemovalRecord> dropped;
+    if (records.size() > kJournalLimit) {
+        const auto cut = records.begin() + static_cast<long>(records.size() - kJournalLimit);
+        dropped.assign(std::make_move_iterator(records.begin()), std::make_move_iterator(cut));
+        records.erase(records.begin(), cut);
+    }
+    return dropped;
+}
+
+std::string UniqueMovedName(std::string_view name, const std::vector<std::string>& taken) {
+    const auto isTaken = [&taken](const std::string& candidate) {
+        return std::any_of(taken.begin(), taken.end(), [&](const std::string& other) {
+            return SameTextAscii(other, candidate);
+        });
+    };
+    if (!isTaken(std::string(name))) return std::string(name);
+    const size_t slash = name.find_last_of('\\');
+    const size_t dot = name.find_last_of('.');
+    const bool hasExtension = dot != std::string_view::npos &&
+                              (slash == std::string_view::npos || dot > slash) && dot > 0;
+    const std::string_view stem = hasExtension ? name.substr(0, dot) : name;
+    const std::string_view extension = hasExtension ? name.substr(dot) : std::string_view();
+    for (int number = 2;; ++number) {
+        std::string candidate =
+            std::string(stem) + " (" + std::to_string(number) + ")" + std::string(extension);
+        if (!isTaken(candidate)) return candidate;
+    }
+}
+
+}  // namespace pellaro

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "actions/RemovalJournal.h"
+
+using namespace pellaro;
+
+namespace {
+
+RemovalRecord Record(std::string name, std::string data = "C\0:\\x.exe", uint32_t type = 1) {
+    RemovalRecord record;
+    record.time = "2026-12-13 04:00:00";
+    record.reason = RemovalReason::kBlackList;
+    record.location = "HKLM64:RunOnce";
+    record.view = 0x200;
+    record.name = std::move(name);
+    record.type = type;
+    record.data = std::move(data);
+    record.command = "C:\\x.exe";
+    return record;
+}
+
+bool Same(const RemovalRecord& a, const RemovalRecord& b) {
+    return a.time == b.time && a.reason == b.reason && a.location == b.location &&
+           a.view == b.view && a.name == b.name && a.type == b.type && a.data == b.data &&
+           a.command == b.command && a.movedFile == b.movedFile;
+}
+
+}  // namespace
+
+TEST(RemovalJournal, RecordsComeBackByteForByte) {
+    std::vector<RemovalRecord> records = {
+        Record("Plain"),
+        Record("Tab\tand\r\nbreaks", std::string("\x00\xFF\t\r\n", 5), 2),  // REG_EXPAND_SZ
+        Record("Empty data", ""),
+    };
+    RemovalRecord file = Record("Sub\\tool.lnk", "", 0);
+    file.location = "Startup (User)";
+    file.view = 0;
+    file.reason = RemovalReason::kUser;
+    file.movedFile = "Sub\\tool (2).lnk";
+    records.push_back(file);
+    records[1].reason = RemovalReason::kWarning;
+
+    const JournalText parsed = ParseJournalText(JournalToText(records));
+    EXPECT_EQ(parsed.damaged, 0u);
+    ASSERT_EQ(parsed.records.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        EXPECT_TRUE(Same(parsed.records[i], records[i])) << records[i].name;
+    }
+    EXPECT_TRUE(parsed.records[3].IsFile());
+    EXPECT_EQ(ParseJournalText("").records.size(), 0u);
+}
+
+TEST(RemovalJournal, DamagedLinesAreSkippedAndCounted) {
+    const std::string good = JournalToText({Record("Good")});
+    const std::string goodLine = good.substr(good.find('\n') + 1);
+    const struct {
+        const char* what;
+        std::string text;
+        size_t records;
+        size_t damaged;
+    } cases[] = {
+        {"garbage between records",
+         good + "not a record\r\n\t\t\t\r\n" + goodLine + std::string("\x00\xFE\r\n", 4), 2, 3},
+        {"a field of odd hex", good + "t\t75736572\t41\t0\t4E\t1\tABC\t\t\r\n", 1, 1},
+        {"an unknown reason", good + "t\t6E6F6E65\t41\t0\t4E\t1\t\t\t\r\n", 1, 1},
+        {"a number out of range", good + "t\t75736572\t41\t99999999999\t4E\t1\t\t\t\r\n", 1, 1},
+        {"no name", good + "t\t75736572\t41\t0\t\t1\t\t\t\r\n", 1, 1},
+        {"one field too many", good + goodLine.substr(0, goodLine.size() - 2) + "\t\r\n", 1, 1},
+        {"not our file", "[Settings]\r\n" + goodLine, 0, 2},
+        {"no final line break", good.substr(0, good.size() - 2), 1, 0},
+    };
+    for (const auto& c : cases) {
+        const JournalText parsed = ParseJournalText(c.text);
+        EXPECT_EQ(parsed.records.size(), c.records) << c.what;
+        EXPECT_EQ(parsed.damaged, c.damaged) << c.what;
+    }
+}
+
+TEST(RemovalJournal, KeepsTheNewest500) {
+    std::vector<RemovalRecord> records;
+    for (int i = 0; i < 500; ++i)
+        EXPECT_TRUE(AddToJournal(records, Record(std::to_string(i))).empty());
+    const std::vector<RemovalRecord> dropped = AddToJournal(records, Record("500"));
+    ASSERT_EQ(dropped.size(), 1u);
+    EXPECT_EQ(dropped[0].name, "0") << "the oldest goes";
+    ASSERT_EQ(records.size(), 500u);
+    EXPECT_EQ(records.front().name, "1");
+    EXPECT_EQ(records.back().name, "500");
+}
+
+TEST(RemovalJournal, MovedFilesGetUniqueNames) {
+    const std::vector<std::string> taken = {"tool.lnk", "Sub\\tool.lnk", "tool (2).lnk", "notes"};
+    EXPECT_EQ(UniqueMovedName("other.lnk", taken), "other.lnk");
+    EXPECT_EQ(UniqueMovedName("TOOL.LNK", taken), "TOOL (3).LNK") << "case does not count";
+    EXPECT_EQ(UniqueMovedName("Sub\\tool.lnk", taken), "Sub\\tool (2).lnk");
+    EXPECT_EQ(UniqueMovedName("notes", taken), "notes (2)");
+    EXPECT_EQ(UniqueMovedName("a.b\\notes", {"a.b\\notes"}), "a.b\\notes (2)");
+}
