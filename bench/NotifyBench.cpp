@@ -142,25 +142,55 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
     const char* mode = notifications ? "notifications" : "poll only";
     Report((std::string("Run value -> warning, ") + mode).c_str(), registry);
     Report((std::string("Startup file -> warning, ") + mode).c_str(), folder);
+    std::fflush(stdout);
 }
 
-double CpuSeconds(HANDLE process) {
-    FILETIME created, exited, kernel, user;
-    GetProcessTimes(process, &created, &exited, &kernel, &user);
-    const auto seconds = [](FILETIME t) {
-        return (static_cast<double>(t.dwHighDateTime) * 4294967296.0 + t.dwLowDateTime) / 1e7;
-    };
-    return seconds(kernel) + seconds(user);
+// Wine reports no CPU time for another process, so the Unix side is asked:
+// the process whose command line names the program, from /proc (utime and
+// stime, in ticks of 1/100 s). -1 when it is not found.
+double UnixCpuSeconds(const std::string& programPart) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) return -1;
+    double seconds = -1;
+    do {
+        const std::string pid = Narrow(found.cFileName);
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::string commandLine;
+        ReadFileBytes("Z:\\proc\\" + pid + "\\cmdline", commandLine, 4096);
+        if (commandLine.find(programPart) == std::string::npos) continue;
+        std::string stat;
+        ReadFileBytes("Z:\\proc\\" + pid + "\\stat", stat, 4096);
+        // The fields after the command's closing parenthesis: state is the
+        // 3rd field, utime the 14th and stime the 15th.
+        const size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        std::vector<std::string> fields;
+        for (size_t at = close + 2; at < stat.size();) {
+            const size_t space = stat.find(' ', at);
+            fields.push_back(stat.substr(at, space - at));
+            if (space == std::string::npos) break;
+            at = space + 1;
+        }
+        if (fields.size() < 13) continue;
+        seconds = (std::stod(fields[11]) + std::stod(fields[12])) / 100.0;
+        break;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return seconds;
 }
 
-double IdlePercent(HANDLE process) {
+double IdlePercent(const std::string& programPart) {
     Sleep(5000);  // start-up and the first scans settle
-    const double before = CpuSeconds(process);
+    const double before = UnixCpuSeconds(programPart);
     Sleep(kIdleSeconds * 1000);
-    return 100.0 * (CpuSeconds(process) - before) / kIdleSeconds;
+    const double after = UnixCpuSeconds(programPart);
+    if (before < 0 || after < 0) return -1;
+    return 100.0 * (after - before) / kIdleSeconds;
 }
 
-void Idle(const test::ProgramCopy& program, int entries) {
+void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
+    SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", notifications ? nullptr : L"1");
     std::string whiteList;
     for (int i = 0; i < entries; ++i) {
         const std::string name = "NB Idle " + std::to_string(i);
@@ -170,26 +200,34 @@ void Idle(const test::ProgramCopy& program, int entries) {
     test::MakeDataFolder();
     WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
     Running running = Start(program);
-    std::printf("idle CPU, %4d entries, notifications: %.3f %% of a core over %lu s\n", entries,
-                IdlePercent(running.process.handle.get()), kIdleSeconds);
+    std::printf("idle CPU, %4d entries, %-13s: %.3f %% of a core over %lu s\n", entries,
+                notifications ? "notifications" : "poll only",
+                IdlePercent("notify-bench\\Pellaro.exe"), kIdleSeconds);
+    std::fflush(stdout);
     Stop(running);
+    SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr);
     for (int i = 0; i < entries; ++i) DeleteRunValue(Widen("NB Idle " + std::to_string(i)));
     DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
 }
 
 }  // namespace
 
-int wmain() {
+// "idle" as the argument measures the idle cost alone.
+int wmain(int argc, wchar_t** argv) {
+    const bool idleOnly = argc > 1 && std::wstring(argv[1]) == L"idle";
     test::ProgramCopy program("notify-bench", true);
     DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
     DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
-    Latency(program, true);
-    Latency(program, false);
-    Idle(program, 50);
-    Idle(program, 1000);
+    if (!idleOnly) {
+        Latency(program, true);
+        Latency(program, false);
+    }
+    Idle(program, 50, true);
+    Idle(program, 50, false);
+    Idle(program, 1000, true);
     Process floor = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
     std::printf("idle CPU, a window with a 2000 ms timer: %.3f %% of a core over %lu s\n",
-                IdlePercent(floor.handle.get()), kIdleSeconds);
+                IdlePercent("pellaro_idle_window.exe"), kIdleSeconds);
     TerminateProcess(floor.handle.get(), 0);
     return 0;
 }

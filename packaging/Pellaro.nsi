@@ -74,7 +74,7 @@ Section "Uninstall"
   ; uninstall keeps them.
   SetShellVarContext current
   IfFileExists "$APPDATA\${MAKER}\${PRODUCT}\*.*" 0 done
-    MessageBox MB_YESNO|MB_ICONQUESTION "Delete your white list, black list and log too?" /SD IDNO IDNO done
+    MessageBox MB_YESNO|MB_ICONQUESTION "Delete your white list, black list, removed entries and log too?" /SD IDNO IDNO done
     RMDir /r "$APPDATA\${MAKER}\${PRODUCT}"
     RMDir "$APPDATA\${MAKER}"
   done:

@@ -15,6 +15,7 @@
 #define IDD_WARNING 301
 #define IDD_EDITOR 302
 #define IDD_ABOUT 303
+#define IDD_REMOVED 304
 
 #define IDR_MAINMENU 200
 #define IDR_ACCELERATORS 201
@@ -37,6 +38,7 @@
 #define IDM_ABOUT 1013
 #define IDM_SHOW 1014
 #define IDM_SEARCH 1015
+#define IDM_REMOVED 1016
 
 #define IDC_WHITE_BTN 2001
 #define IDC_BLACK_BTN 2002
@@ -77,6 +79,11 @@
 #define IDC_ABOUT_APP_GRP 3308
 #define IDC_ABOUT_MAKER_GRP 3309
 
+// Removed Entries; "Close" is IDCANCEL.
+#define IDC_REMOVED_LST 3401
+#define IDC_REMOVED_RESTORE_BTN 3402
+#define IDC_REMOVED_DELETE_BTN 3403
+
 // Captions set from code, in the string table.
 #define IDS_MSG_MESSAGE 500
 #define IDS_MSG_WARNING 501
@@ -91,3 +98,5 @@
 #define IDS_COL_NAME 521
 #define IDS_COL_COMMAND 522
 #define IDS_TAGLINE 530
+#define IDS_COL_TIME 523
+#define IDS_COL_REASON 524

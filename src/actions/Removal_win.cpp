@@ -214,13 +214,16 @@ RestoreResult RestoreRecord(const RemovalRecord& record, const JournalFile& jour
                             const std::function<bool(const RemovalRecord&)>& allowOverwrite) {
     const StartupLocation* location = FindLocation(record.location);
     if (!location) return RestoreResult::kFailed;
-    LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
+    const auto logRestoring = [&] {
+        LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
+    };
     if (location->kind == LocationKind::kFolder) {
         const std::string folder = StartupFolderOf(*location);
         if (folder.empty() || !IsSafeStartupName(record.name)) return RestoreResult::kFailed;
         const std::string path = folder + record.name;
         FsRedirectionOff redirectionOff;
         if (WideFileExists(path) && !allowOverwrite(record)) return RestoreResult::kDeclined;
+        logRestoring();
         MakeFoldersFor(path);
         if (!MoveFileExW(Widen(journal.RemovedFolder() + record.movedFile).c_str(),
                          Widen(path).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
@@ -244,6 +247,7 @@ RestoreResult RestoreRecord(const RemovalRecord& record, const JournalFile& jour
         const bool exists = ReadValue(key.get(), name, type, data);
         const bool same = exists && type == record.type && data == record.data;
         if (exists && !same && !allowOverwrite(record)) return RestoreResult::kDeclined;
+        logRestoring();
         if (RegSetValueExW(key.get(), name.c_str(), 0, record.type,
                            reinterpret_cast<const BYTE*>(record.data.data()),
                            static_cast<DWORD>(record.data.size())) != ERROR_SUCCESS) {

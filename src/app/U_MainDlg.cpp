@@ -244,6 +244,7 @@ TMainDlg::Handled TMainDlg::OnCommand(int id) {
         case IDM_EXPORT_CSV: ExportList(";", "csv"); break;
         case IDM_WHITELIST: EditList("White List Editor", whiteList_, "White list"); break;
         case IDM_BLACKLIST: EditList("Black List Editor", blackList_, "Black list"); break;
+        case IDM_REMOVED: removedDlg_.Execute(instance_, Handle()); break;
         case IDM_ABOUT: About1Click(); break;
         case IDM_CHECKUPDATE: Checkforupdate1Click(); break;
         case IDM_BUGREPORT: ShellOpen(Handle(), "", kBugTrackerUrl); break;
@@ -509,10 +510,13 @@ void TMainDlg::PortableExit() {
     if (SameTextAscii(dataFolder_, programFolder)) {
         // The data folder fell back to the program folder: only the files
         // the program made there go, never the folder's other files.
-        for (const char* name :
-             {"Pellaro.log", "white.lst", "black.lst", "export.txt", "export.csv"}) {
+        for (const char* name : {"Pellaro.log", "white.lst", "black.lst", "export.txt",
+                                 "export.csv", kJournalFileName}) {
             WideDeleteFile(programFolder + name);
         }
+        const std::string removed = programFolder + kRemovedFolderName;
+        DeleteFolderFiles(removed, "*");
+        RemoveDirectoryW(Widen(removed).c_str());
     } else {
         DeleteFolderFiles(dataFolder_.substr(0, dataFolder_.size() - 1), "*");
     }

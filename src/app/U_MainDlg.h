@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "actions/Removal_win.h"
+#include "actions/U_RemovedDlg.h"
 #include "app/LogEnvironment_win.h"
 #include "app/MainLayout_win.h"
 #include "app/Tray_win.h"
@@ -52,7 +53,10 @@ struct MainDlgOptions {
     bool changeNotifications = true;
 };
 
-class TMainDlg : private GuardedWindow, private ScanEffects, private WarningActions {
+class TMainDlg : private GuardedWindow,
+                 private ScanEffects,
+                 private WarningActions,
+                 private RemovedEntriesActions {
 public:
     explicit TMainDlg(MainDlgOptions options);
     ~TMainDlg() override;
@@ -109,6 +113,11 @@ public:
         RemoveEntry(entry, RemovalReason::kWarning);
     }
     JournalFile Journal() const { return JournalFile(dataFolder_); }
+    // "Removed Entries": the journal's records, and putting them back or
+    // forgetting them.
+    std::vector<RemovalRecord> RemovedRecords() override { return Journal().Load(&log_); }
+    void RestoreRecords(const std::vector<RemovalRecord>& records) override;
+    void ForgetRecords(const std::vector<RemovalRecord>& records) override;
     // The main window's commands: each takes the entries of the selected
     // rows once, first, and then acts on them.
     void white_btnClick();
@@ -189,6 +198,7 @@ private:
     TSettingsDlg settingsDlg_;
     TWarningDlg warningDlg_{*this};
     TEditorDlg editorDlg_;
+    TRemovedDlg removedDlg_{*this};
     TAboutDlg aboutDlg_;
 
     LocaleTextComparer comparer_;

@@ -236,4 +236,43 @@ void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* na
     LogAdd(&log_, std::string(name) + " : " + std::to_string(list.Count()) + " items", kLogInfo);
 }
 
+// A restored entry is known at once, so it is not asked about as new; one
+// that was on the black list leaves it for the white list, so that it is
+// not removed again either.
+void TMainDlg::RestoreRecords(const std::vector<RemovalRecord>& records) {
+    Busy busy(*this);
+    std::vector<std::string> restored;
+    for (const RemovalRecord& record : records) {
+        const auto allowOverwrite = [this](const RemovalRecord& taken) {
+            return AskQuestion(MessageOwner(), "\"" + taken.name + "\" (" + taken.location +
+                                                   ") is there again, with other contents. "
+                                                   "Replace it with the removed one?") == IDYES;
+        };
+        if (RestoreRecord(record, Journal(), &log_, allowOverwrite) == RestoreResult::kRestored) {
+            restored.push_back(EntryToLine(RecordEntry(record)));
+        }
+        if (closing_) return;
+    }
+    std::vector<std::string> wasBlackListed;
+    for (const std::string& line : restored) {
+        if (blackList_.Find(line) != EntryLineList::npos) wasBlackListed.push_back(line);
+        if (snapshot_.Find(line) == EntryLineList::npos && !scanning_) snapshot_.Add(line);
+    }
+    if (!wasBlackListed.empty()) {
+        const std::vector<bool> added = MoveLinesTo(wasBlackListed, whiteList_, blackList_);
+        for (size_t i = 0; i < wasBlackListed.size(); ++i) {
+            if (added[i]) LogAdd(&log_, "Adding to white list : " + wasBlackListed[i], kLogInfo);
+        }
+        SaveLists();
+    }
+    rowsStale_ = true;
+    ScanEntries();
+}
+
+void TMainDlg::ForgetRecords(const std::vector<RemovalRecord>& records) {
+    if (!Journal().Forget(records, &log_)) {
+        ReportError(MessageOwner(), "The removal journal cannot be written: nothing was deleted.");
+    }
+}
+
 }  // namespace pellaro

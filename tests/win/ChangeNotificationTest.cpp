@@ -191,3 +191,12 @@ TEST(ChangeWatcher, AMissingKeyIsWatchedThroughItsParentAndAMissingFolderNotAtAl
     RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
 }
+
+// A scan reads the keys and folders it watches: reading must not look like
+// a change, or the program would scan without end.
+TEST_F(ChangeNotificationTest, AtRestNothingStartsAScan) {
+    StartWatching();
+    const int scans = dlg_->ScanCount();
+    PumpUntil([] { return false; }, 3000);
+    EXPECT_EQ(dlg_->ScanCount(), scans);
+}

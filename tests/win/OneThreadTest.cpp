@@ -115,6 +115,8 @@ TEST_F(OneThreadTest, ClosingWhileANestedLoopIsOpenEndsItAndThenTheProgram) {
          nullptr, CloseBy::kLogoff},
         {"About", L"About Pellaro", command(IDM_ABOUT), nullptr, CloseBy::kCloseMessage},
         {"settings", L"Settings", command(IDM_SETTINGS), nullptr, CloseBy::kLogoff},
+        {"removed entries", L"Removed Entries", command(IDM_REMOVED), nullptr,
+         CloseBy::kCloseMessage},
     };
     for (const NestedLoopCase& c : cases) {
         SCOPED_TRACE(c.what);

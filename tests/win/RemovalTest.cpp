@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "RegistryFixture.h"
 #include "TestSupport.h"
 #include "actions/FileUtils_win.h"
@@ -219,6 +221,13 @@ TEST(RemoveEntry, RestoringOverADifferentValueAsksFirst) {
         EXPECT_EQ(Narrow(std::wstring(reinterpret_cast<const wchar_t*>(data.data()))),
                   yes ? "C:\\first.exe" : "C:\\second.exe");
     }
+    const auto& lines = log.get()->Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                                return line.find("\tRestoring : ") != std::string::npos;
+                            }),
+              1)
+        << "a declined restore is no restore";
 }
 
 TEST(RemoveEntry, TheJournalKeepsTheNewest500AndTheirFiles) {

@@ -1,0 +1,84 @@
+// "Removed Entries" in the main window: a black-listed value comes back
+// from the journal, leaves the black list and stays.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "MainDlgFixture.h"
+#include "RegistryFixture.h"
+#include "resource.h"
+
+using namespace pellaro;
+using test::MainDlgTest;
+
+namespace {
+
+// The dialog of this caption in this process, once it is visible.
+HWND WaitForDialog(const wchar_t* caption) {
+    const ULONGLONG end = GetTickCount64() + 10000;
+    while (GetTickCount64() < end) {
+        HWND window = FindWindowW(nullptr, caption);
+        DWORD process = 0;
+        if (window) GetWindowThreadProcessId(window, &process);
+        if (window && process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
+        Sleep(20);
+    }
+    return nullptr;
+}
+
+bool Logged(const TMainDlg& dlg, const std::string& message) {
+    for (const std::string& line : dlg.Log()->Lines()) {
+        if (line.ends_with("\t" + message)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(MainDlgTest, ABlackListedValueRestoredLeavesTheBlackListAndStays) {
+    test::MakeDataFolder();
+    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
+    }
+    test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Restore", "C:\\r.exe");
+    Open({});
+    dlg_->AppEvtActivate();
+    const TSuEntry entry{"HKCU:Run", "PT Restore", "C:\\r.exe"};
+    const std::string line = EntryToLine(entry);
+    dlg_->AddToBlackList(std::vector{entry});
+    ASSERT_FALSE(test::UserRunValueExists("PT Restore"));
+    ASSERT_EQ(dlg_->RemovedRecords().size(), 1u);
+    EXPECT_EQ(dlg_->RemovedRecords()[0].reason, RemovalReason::kBlackList);
+
+    std::wstring shown;
+    std::thread user([&] {
+        HWND dialog = WaitForDialog(L"Removed Entries");
+        if (!dialog) return;
+        HWND list = GetDlgItem(dialog, IDC_REMOVED_LST);
+        wchar_t cell[64] = {};
+        ListView_GetItemText(list, 0, 3, cell, 64);
+        shown = cell;
+        ListView_SetItemState(list, 0, LVIS_SELECTED, LVIS_SELECTED);
+        SendMessageW(GetDlgItem(dialog, IDC_REMOVED_RESTORE_BTN), BM_CLICK, 0, 0);
+        PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+    });
+    SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_REMOVED, 0);
+    user.join();
+    EXPECT_EQ(shown, L"PT Restore");
+    EXPECT_TRUE(test::UserRunValueExists("PT Restore")) << "back in its key";
+    EXPECT_TRUE(dlg_->RemovedRecords().empty()) << "the record is forgotten";
+    EXPECT_EQ(dlg_->BlackList()->Find(line), EntryLineList::npos);
+    EXPECT_NE(dlg_->WhiteList()->Find(line), EntryLineList::npos);
+    EXPECT_TRUE(Logged(*dlg_, "Restoring : " + line));
+
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
+    dlg_->ScanEntries();
+    dlg_->ScanEntries();
+    warnings.Stop();
+    EXPECT_EQ(warnings.Answered(), 0) << "not asked about";
+    EXPECT_TRUE(test::UserRunValueExists("PT Restore")) << "not removed again";
+    EXPECT_GE(test::RowOf(dlg_->EntryList(), "PT Restore"), 0);
+    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
+    }
+}
