@@ -5,6 +5,7 @@
 
 #include "actions/FileUtils_win.h"
 #include "actions/RemovalRules.h"
+#include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
 #include "win32/FileIo.h"
 #include "win32/Handles.h"
@@ -95,6 +96,14 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
                kLogInfo);
         return RemovalResult::kKept;
     }
+    if (location.kind == LocationKind::kRegistryValue &&
+        !SameTextAscii(entry.Name, location.valueName)) {
+        LogAdd(log,
+               "Refused to remove another value than " + std::string(location.valueName) + " : " +
+                   entry.Name,
+               kLogInfo);
+        return RemovalResult::kKept;
+    }
     const std::wstring name = Widen(entry.Name);
     DWORD type = 0;
     if (!ReadValue(key.get(), name, type, record.data)) {
@@ -105,6 +114,21 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
     record.type = type;
     record.view = NativeView(wow64);
     if (!Journal(journal, record, log)) return NotJournaled(entry, log);
+    // Without its shell or logon program Windows cannot log on: such a
+    // value gets Windows' own data back and is never deleted.
+    if (location.windowsDefault != WindowsDefault::kNone) {
+        const std::wstring data = Widen(WindowsDefaultData(
+            location.windowsDefault, GetSpecialFolderPath(KnownFolder::kSystem)));
+        if (RegSetValueExW(
+                key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
+            LogAdd(log, "Unable to restore the default of " + entry.Name, kLogInfo);
+            Unjournal(journal, record, log);
+            return RemovalResult::kKept;
+        }
+        LogAdd(log, "Default restored : " + entry.Name + " = " + Narrow(data), kLogInfo);
+        return RemovalResult::kRemoved;
+    }
     if (RegDeleteValueW(key.get(), name.c_str()) != ERROR_SUCCESS) {
         LogAdd(log,
                std::string("Unable to delete key/value ") + location.keyPath + "/" + entry.Name,

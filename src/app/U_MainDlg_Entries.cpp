@@ -194,7 +194,8 @@ void TMainDlg::run_btnClick() {
     Busy busy(*this);
     for (const TSuEntry& entry : entryList_.SelectedEntries()) {
         LogAdd(&log_, RunLogText(entry), kLogInfo);
-        ShellRun(EntryLaunchPath(entry));
+        const SplitCommandLine launch = EntryLaunch(entry);
+        ShellRun(launch.file, launch.parameters);
     }
     SaveLists();
 }

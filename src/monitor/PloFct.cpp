@@ -46,6 +46,14 @@ const std::vector<StartupLocation>& StartupLocations() {
     static const char kRun32[] = "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\run\\";
     static const char kRunOnce32[] =
         "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\RunOnce\\";
+    static const char kPoliciesRun[] =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run\\";
+    static const char kPoliciesRun32[] =
+        "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run\\";
+    static const char kWindows[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows\\";
+    static const char kWinlogon[] = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\";
+    static const char kWinlogon32[] =
+        "SOFTWARE\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\";
     static const std::vector<StartupLocation> kLocations = {
         {"HKCU:Run", kRegistry, kCurrentUser, kRun, KnownFolder::kNone, false, "Loading HKCU:Run"},
         {"HKCU:RunOnce", kRegistry, kCurrentUser, kRunOnce, KnownFolder::kNone, false,
@@ -61,6 +69,29 @@ const std::vector<StartupLocation>& StartupLocations() {
          "Loading Startup (Common)"},
         {kTagStartupUser, kFolder, kCurrentUser, "", KnownFolder::kStartupUser, false,
          "Loading Startup (User)"},
+        // Group Policy's programs.
+        {"HKCU:PoliciesRun", kRegistry, kCurrentUser, kPoliciesRun, KnownFolder::kNone, false,
+         "Loading HKCU:PoliciesRun"},
+        {"HKLM:PoliciesRun", kRegistry, kLocalMachine, kPoliciesRun, KnownFolder::kNone, false,
+         "Loading HKLM:PoliciesRun"},
+        {"HKLM64:PoliciesRun", kRegistry, kLocalMachine, kPoliciesRun32, KnownFolder::kNone, true,
+         "Loading HKLM64:PoliciesRun", nullptr, WindowsDefault::kNone, "HKLM:PoliciesRun"},
+        // The "load" and "run" values of the old WIN.INI section.
+        {"HKCU:Load", kRegistryValue, kCurrentUser, kWindows, KnownFolder::kNone, false,
+         "Loading HKCU:Load", "Load"},
+        {"HKCU:WindowsRun", kRegistryValue, kCurrentUser, kWindows, KnownFolder::kNone, false,
+         "Loading HKCU:WindowsRun", "Run"},
+        // The shell and the logon program: entries only when not Windows' own.
+        {"HKLM:Shell", kRegistryValue, kLocalMachine, kWinlogon, KnownFolder::kNone, false,
+         "Loading HKLM:Shell", "Shell", WindowsDefault::kShell},
+        {"HKLM:Userinit", kRegistryValue, kLocalMachine, kWinlogon, KnownFolder::kNone, false,
+         "Loading HKLM:Userinit", "Userinit", WindowsDefault::kUserinit},
+        {"HKLM64:Shell", kRegistryValue, kLocalMachine, kWinlogon32, KnownFolder::kNone, true,
+         "Loading HKLM64:Shell", "Shell", WindowsDefault::kShell, "HKLM:Shell"},
+        {"HKLM64:Userinit", kRegistryValue, kLocalMachine, kWinlogon32, KnownFolder::kNone, true,
+         "Loading HKLM64:Userinit", "Userinit", WindowsDefault::kUserinit, "HKLM:Userinit"},
+        {"HKCU:Shell", kRegistryValue, kCurrentUser, kWinlogon, KnownFolder::kNone, false,
+         "Loading HKCU:Shell", "Shell", WindowsDefault::kShell},
     };
     return kLocations;
 }
@@ -70,6 +101,21 @@ const StartupLocation* FindLocation(std::string_view tag) {
         if (tag == location.tag) return &location;
     }
     return nullptr;
+}
+
+std::string WindowsDefaultData(WindowsDefault value, const std::string& systemFolder) {
+    switch (value) {
+        case WindowsDefault::kShell: return "explorer.exe";
+        case WindowsDefault::kUserinit: return systemFolder + "\\userinit.exe,";
+        case WindowsDefault::kNone: break;
+    }
+    return {};
+}
+
+bool IsWindowsDefault(std::string_view data, WindowsDefault value,
+                      const std::string& systemFolder) {
+    return value != WindowsDefault::kNone &&
+           SameTextAscii(TrimBlanksView(data), WindowsDefaultData(value, systemFolder));
 }
 
 }  // namespace pellaro

@@ -36,8 +36,12 @@ std::string OwnCommand(const std::string& programPath);
 bool IsOwnEntryStrict(const TSuEntry& entry, const std::string& programPath);
 bool IsOwnEntryLoose(const TSuEntry& entry, const std::string& programPath);
 
-enum class LocationKind { kRegistry, kFolder };
+// Every value of a key; one named value of a key; the files of a folder.
+enum class LocationKind { kRegistry, kRegistryValue, kFolder };
 enum class RegistryRoot { kCurrentUser, kLocalMachine };
+// A value Windows needs to log on: listed only when it differs from the
+// default, and removing it puts the default back.
+enum class WindowsDefault { kNone, kShell, kUserinit };
 
 struct StartupLocation {
     const char* tag;
@@ -47,11 +51,25 @@ struct StartupLocation {
     KnownFolder folder;   // folder rows
     bool only64Bit;       // read only on 64-bit Windows
     const char* logText;
+    const char* valueName = nullptr;  // value rows: the one value read
+    WindowsDefault windowsDefault = WindowsDefault::kNone;
+    // A 32-bit twin of a key Windows may share between the views: what the
+    // native twin already lists is not listed again.
+    const char* nativeTwin = nullptr;
 };
 
-// The eight locations, in reading order.
+// Every location, in reading order: the eight of the first versions, whose
+// tags stored lists hold, then the policy keys, the legacy values of
+// "Windows" and the Winlogon values.
 const std::vector<StartupLocation>& StartupLocations();
 const StartupLocation* FindLocation(std::string_view tag);
+
+// The data Windows has by default for a Winlogon value: "explorer.exe", or
+// the system folder's "userinit.exe," ("" for kNone).
+std::string WindowsDefaultData(WindowsDefault value, const std::string& systemFolder);
+// Whether a value's data is its Windows default, letters in any case and
+// blanks around ignored.
+bool IsWindowsDefault(std::string_view data, WindowsDefault value, const std::string& systemFolder);
 
 inline constexpr char kTagStartupCommon[] = "Startup (Common)";
 inline constexpr char kTagStartupUser[] = "Startup (User)";

@@ -1,5 +1,7 @@
 #include "monitor/StartupReader_win.h"
 
+#include <algorithm>
+
 #include "actions/FileUtils_win.h"
 #include "actions/Shortcut_win.h"
 #include "app/U_ZaltUtils.h"
@@ -85,7 +87,7 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
                         std::vector<std::string>& lines) {
     for (const std::wstring& name : names) {
         std::string data;
-        switch (ReadStringValue(key, name, data)) {
+        switch (ReadStringValue(key, name, data, true)) {
             case StringValue::kFound:
                 lines.push_back(EntryToLine({tag, Narrow(name), data}));
                 break;
@@ -125,11 +127,36 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
             continue;
         }
         if (status != ERROR_SUCCESS) break;
-        if (type != REG_SZ) continue;
+        // Windows runs REG_EXPAND_SZ values too, with their variables
+        // expanded; they are listed as stored, so that their lines stay
+        // stable.
+        if (type != REG_SZ && type != REG_EXPAND_SZ) continue;
         const size_t chars = wcsnlen(data.c_str(), dataSize / sizeof(wchar_t));
         lines.push_back(EntryToLine({tag, Narrow(std::wstring_view(name.data(), nameLength)),
                                      Narrow(std::wstring_view(data.data(), chars))}));
     }
+}
+
+// One named value of a key: an entry when it holds a command, and for a
+// value Windows needs, only when it is not Windows' own.
+void ReadOneValue(const StartupLocation& location, HKEY root, bool wow64, TKLog* log,
+                  std::vector<std::string>& lines, RecurringProblems* problems) {
+    const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + location.keyPath;
+    RegKey key = OpenKey(root, location.keyPath, WatchedKeyAccess(wow64));
+    if (!key) {
+        LogProblem(log, problems, "Unable to open " + keyText);
+        return;
+    }
+    std::string data;
+    if (ReadStringValue(key.get(), Widen(location.valueName), data, true) != StringValue::kFound ||
+        TrimBlanksView(data).empty()) {
+        return;
+    }
+    if (IsWindowsDefault(data, location.windowsDefault,
+                         GetSpecialFolderPath(KnownFolder::kSystem))) {
+        return;
+    }
+    lines.push_back(EntryToLine({location.tag, location.valueName, data}));
 }
 
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
@@ -143,23 +170,63 @@ void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TK
     ReadFolder(tag, folder, "", 0, log, lines, problems);
 }
 
-std::string EntryLaunchPath(const TSuEntry& entry) {
-    return EntryLaunchPath(entry, GetSpecialFolderPath(KnownFolder::kStartupCommon),
-                           GetSpecialFolderPath(KnownFolder::kStartupUser));
+SplitCommandLine EntryLaunch(const TSuEntry& entry) {
+    const StartupLocation* location = FindLocation(entry.Location);
+    if (!location || location->kind == LocationKind::kFolder) {
+        return {EntryLaunchPath(entry, GetSpecialFolderPath(KnownFolder::kStartupCommon),
+                                GetSpecialFolderPath(KnownFolder::kStartupUser)),
+                ""};
+    }
+    const std::wstring command = Widen(entry.Command);
+    std::wstring expanded(32768, L'\0');
+    const DWORD length = ExpandEnvironmentStringsW(command.c_str(), expanded.data(),
+                                                   static_cast<DWORD>(expanded.size()));
+    expanded.resize(length > 0 && length <= expanded.size() ? length - 1 : 0);
+    return SplitCommand(length > 0 ? Narrow(expanded) : entry.Command, [](const std::string& path) {
+        FsRedirectionOff redirectionOff;  // a path into the 64-bit system folder
+        return WideFileExists(path);
+    });
 }
+
+namespace {
+
+// A key Windows shares between the two views shows the same values in both:
+// from `first` on, the lines that the native twin's tag already lists with
+// the same name and command go.
+void DropTwinLines(std::vector<std::string>& lines, size_t first, const char* twinTag) {
+    const std::string twinPrefix = std::string(twinTag) + "\t";
+    const auto afterTag = [](const std::string& line) {
+        return std::string_view(line).substr(line.find('\t'));
+    };
+    std::vector<std::string_view> twin;
+    for (size_t i = 0; i < first; ++i) {
+        if (lines[i].starts_with(twinPrefix)) twin.push_back(afterTag(lines[i]));
+    }
+    const auto shown = [&](const std::string& line) {
+        return std::find(twin.begin(), twin.end(), afterTag(line)) != twin.end();
+    };
+    lines.erase(std::remove_if(lines.begin() + static_cast<long>(first), lines.end(), shown),
+                lines.end());
+}
+
+}  // namespace
 
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
     std::vector<std::string> lines;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
         LogAdd(log, location.logText, kLogVerbose);
+        const size_t first = lines.size();
         if (location.kind == LocationKind::kRegistry) {
             ReadRunKey(location.tag, RootKey(location.root), location.keyPath, wow64, log, lines,
                        problems);
+        } else if (location.kind == LocationKind::kRegistryValue) {
+            ReadOneValue(location, RootKey(location.root), wow64, log, lines, problems);
         } else {
             ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folder), log, lines,
                               problems);
         }
+        if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
     }
     if (problems) problems->EndScan();
     return lines;
@@ -171,14 +238,19 @@ std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
         if (location.only64Bit && !wow64) continue;
         WatchTarget target;
         target.tag = location.tag;
-        if (location.kind == LocationKind::kRegistry) {
+        if (location.kind == LocationKind::kFolder) {
+            target.folder = Widen(GetSpecialFolderPath(location.folder));
+        } else {
             target.root = RootKey(location.root);
             target.keyPath = Widen(location.keyPath);
             target.view = NativeView(wow64);
-        } else {
-            target.folder = Widen(GetSpecialFolderPath(location.folder));
         }
-        targets.push_back(std::move(target));
+        // Two values of one key share its watch.
+        const bool watched = std::any_of(targets.begin(), targets.end(), [&](const WatchTarget& t) {
+            return t.root == target.root && t.keyPath == target.keyPath &&
+                   t.folder == target.folder;
+        });
+        if (!watched) targets.push_back(std::move(target));
     }
     return targets;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/CommandLine.h"
 #include "app/U_Log.h"
 #include "monitor/ChangeWatcher_win.h"
 #include "monitor/PloFct.h"
@@ -40,9 +41,10 @@ std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
 // the view and folder its reading uses.
 std::vector<WatchTarget> StartupWatchTargets(bool wow64);
 
-// What to hand to the shell for an entry, with the two Startup folders
-// looked up now.
-std::string EntryLaunchPath(const TSuEntry& entry);
+// What to hand to the shell for an entry: a Startup file itself, with the
+// two Startup folders looked up now; a registry command with its variables
+// expanded, split into the program and its parameters as Windows splits it.
+SplitCommandLine EntryLaunch(const TSuEntry& entry);
 
 // Registry access for reading a watched key: the 64-bit view on 64-bit
 // Windows. Watched keys are only read here, never created.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include <algorithm>
 
 #include "monitor/EntryLineList.h"
@@ -88,12 +90,12 @@ TEST(OwnEntry, StrictWantsNameAndCommandLooseEither) {
     }
 }
 
-TEST(Locations, EightRowsInReadingOrderWithTheirExactPaths) {
+TEST(Locations, TheFirstEightRowsKeepTheirTagsAndExactPaths) {
     const auto& rows = StartupLocations();
-    ASSERT_EQ(rows.size(), 8u);
+    ASSERT_GE(rows.size(), 8u);
     const char* tags[] = {"HKCU:Run",   "HKCU:RunOnce",   "HKLM:Run",         "HKLM:RunOnce",
                           "HKLM64:Run", "HKLM64:RunOnce", "Startup (Common)", "Startup (User)"};
-    for (size_t i = 0; i < rows.size(); ++i) {
+    for (size_t i = 0; i < 8; ++i) {
         EXPECT_STREQ(rows[i].tag, tags[i]);
         EXPECT_EQ(std::string(rows[i].logText), std::string("Loading ") + tags[i]);
         EXPECT_EQ(rows[i].only64Bit, i == 4 || i == 5);
@@ -108,6 +110,91 @@ TEST(Locations, EightRowsInReadingOrderWithTheirExactPaths) {
     EXPECT_EQ(rows[7].folder, KnownFolder::kStartupUser);
     EXPECT_EQ(FindLocation("HKLM64:RunOnce"), &rows[5]);
     EXPECT_EQ(FindLocation("hkcu:run"), nullptr) << "tags match exactly";
+}
+
+TEST(Locations, PolicyLegacyAndWinlogonRows) {
+    const struct {
+        const char* tag;
+        LocationKind kind;
+        RegistryRoot root;
+        const char* keyPath;
+        const char* valueName;
+        WindowsDefault windowsDefault;
+        bool only64Bit;
+    } expected[] = {
+        {"HKCU:PoliciesRun", LocationKind::kRegistry, RegistryRoot::kCurrentUser,
+         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run\\", nullptr,
+         WindowsDefault::kNone, false},
+        {"HKLM:PoliciesRun", LocationKind::kRegistry, RegistryRoot::kLocalMachine,
+         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run\\", nullptr,
+         WindowsDefault::kNone, false},
+        {"HKLM64:PoliciesRun", LocationKind::kRegistry, RegistryRoot::kLocalMachine,
+         "SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Policies\\Explorer\\Run\\",
+         nullptr, WindowsDefault::kNone, true},
+        {"HKCU:Load", LocationKind::kRegistryValue, RegistryRoot::kCurrentUser,
+         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows\\", "Load",
+         WindowsDefault::kNone, false},
+        {"HKCU:WindowsRun", LocationKind::kRegistryValue, RegistryRoot::kCurrentUser,
+         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows\\", "Run", WindowsDefault::kNone,
+         false},
+        {"HKLM:Shell", LocationKind::kRegistryValue, RegistryRoot::kLocalMachine,
+         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", "Shell",
+         WindowsDefault::kShell, false},
+        {"HKLM:Userinit", LocationKind::kRegistryValue, RegistryRoot::kLocalMachine,
+         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", "Userinit",
+         WindowsDefault::kUserinit, false},
+        {"HKLM64:Shell", LocationKind::kRegistryValue, RegistryRoot::kLocalMachine,
+         "SOFTWARE\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", "Shell",
+         WindowsDefault::kShell, true},
+        {"HKLM64:Userinit", LocationKind::kRegistryValue, RegistryRoot::kLocalMachine,
+         "SOFTWARE\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", "Userinit",
+         WindowsDefault::kUserinit, true},
+        {"HKCU:Shell", LocationKind::kRegistryValue, RegistryRoot::kCurrentUser,
+         "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", "Shell",
+         WindowsDefault::kShell, false},
+    };
+    const auto& rows = StartupLocations();
+    ASSERT_EQ(rows.size(), 8u + std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const StartupLocation& row = rows[8 + i];
+        const auto& e = expected[i];
+        EXPECT_STREQ(row.tag, e.tag);
+        EXPECT_EQ(row.kind, e.kind) << e.tag;
+        EXPECT_EQ(row.root, e.root) << e.tag;
+        EXPECT_STREQ(row.keyPath, e.keyPath) << e.tag;
+        EXPECT_EQ(row.valueName == nullptr, e.valueName == nullptr) << e.tag;
+        if (e.valueName) {
+            EXPECT_STREQ(row.valueName, e.valueName) << e.tag;
+        }
+        EXPECT_EQ(row.windowsDefault, e.windowsDefault) << e.tag;
+        EXPECT_EQ(row.only64Bit, e.only64Bit) << e.tag;
+        EXPECT_EQ(std::string(row.logText), std::string("Loading ") + e.tag);
+        EXPECT_EQ(FindLocation(e.tag), &row);
+    }
+}
+
+TEST(Locations, WinlogonDefaults) {
+    const std::string system = "C:\\Windows\\system32";
+    const struct {
+        const char* data;
+        WindowsDefault value;
+        bool isDefault;
+    } cases[] = {
+        {"explorer.exe", WindowsDefault::kShell, true},
+        {" Explorer.EXE ", WindowsDefault::kShell, true},
+        {"explorer.exe, C:\\evil.exe", WindowsDefault::kShell, false},
+        {"C:\\Windows\\explorer.exe", WindowsDefault::kShell, false},
+        {"C:\\Windows\\system32\\userinit.exe,", WindowsDefault::kUserinit, true},
+        {"c:\\windows\\SYSTEM32\\userinit.exe,", WindowsDefault::kUserinit, true},
+        {"C:\\Windows\\system32\\userinit.exe", WindowsDefault::kUserinit, false},
+        {"C:\\Windows\\system32\\userinit.exe,C:\\evil.exe", WindowsDefault::kUserinit, false},
+        {"explorer.exe", WindowsDefault::kNone, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsWindowsDefault(c.data, c.value, system), c.isDefault) << c.data;
+    }
+    EXPECT_EQ(WindowsDefaultData(WindowsDefault::kUserinit, system),
+              "C:\\Windows\\system32\\userinit.exe,");
 }
 
 TEST(EntryLineList, IdentityIgnoresCaseOverTheWholeLineAndTakesTheFirstMatch) {

@@ -1,6 +1,8 @@
 // pellaro_marker: a program for "Run now" to start; it leaves "marker.txt"
-// beside itself as the proof that it ran.
+// beside itself as the proof that it ran, holding its arguments joined by
+// "|".
 #include <windows.h>
+#include <shellapi.h>
 
 #include <string>
 
@@ -9,11 +11,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring marker = path;
     marker = marker.substr(0, marker.find_last_of(L'\\') + 1) + L"marker.txt";
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::string text;
+    for (int i = 1; arguments && i < count; ++i) {
+        char utf8[1024] = {};
+        WideCharToMultiByte(CP_UTF8, 0, arguments[i], -1, utf8, sizeof utf8, nullptr, nullptr);
+        text += (i > 1 ? "|" : "") + std::string(utf8);
+    }
+    LocalFree(arguments);
     HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     DWORD written = 0;
-    WriteFile(file, "ran", 3, &written, nullptr);
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
     return 0;
 }

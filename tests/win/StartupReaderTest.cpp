@@ -159,9 +159,10 @@ TEST(ReadStartupFolder, SubfoldersShortcutsAndWhatIsSkipped) {
     EXPECT_EQ(Messages(*log.get()),
               std::vector<std::string>{"Unable to read shortcut : " + root + "\\broken.lnk"});
 
-    EXPECT_EQ(EntryLaunchPath(LineToEntry(lines[1])),
-              GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\Sub\\deep.lnk")
+    const SplitCommandLine launch = EntryLaunch(LineToEntry(lines[1]));
+    EXPECT_EQ(launch.file, GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\Sub\\deep.lnk")
         << "run and remove address the file in its subfolder";
+    EXPECT_EQ(launch.parameters, "");
 
     std::vector<std::string> none;
     ReadStartupFolder("Startup (User)", root + "\\AutorunsDisabled", nullptr, none);
