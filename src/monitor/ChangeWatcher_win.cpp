@@ -83,12 +83,18 @@ bool ChangeWatcher::Arm(Watch& watch) {
                          nullptr, nullptr, nullptr, nullptr, nullptr) == ERROR_KEY_DELETED) {
         watch.key.reset();
     }
-    if ((!watch.key || watch.onParent) && !OpenKeyOrParent(watch)) return watch.armed = false;
-    // On an ancestor, any key made below it counts: a key may be made with
-    // its missing parents in one call.
-    watch.armed = RegNotifyChangeKeyValue(watch.key.get(), watch.onParent ? TRUE : FALSE,
-                                          watch.onParent ? REG_NOTIFY_CHANGE_NAME : kKeyChanges,
-                                          watch.keyEvent.get(), TRUE) == ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        if ((!watch.key || watch.onParent) && !OpenKeyOrParent(watch)) return watch.armed = false;
+        // On an ancestor, any key made below it counts: a key may be made
+        // with its missing parents in one call.
+        watch.armed = RegNotifyChangeKeyValue(watch.key.get(), watch.onParent ? TRUE : FALSE,
+                                              watch.onParent ? REG_NOTIFY_CHANGE_NAME : kKeyChanges,
+                                              watch.keyEvent.get(), TRUE) == ERROR_SUCCESS;
+        if (!watch.armed || !watch.onParent) return watch.armed;
+        // The key may have been made between the look-up and the arming,
+        // unseen by the ancestor's watch: then it is watched itself.
+        if (!OpenKey(target.root, target.keyPath, KEY_QUERY_VALUE | target.view)) return true;
+    }
     return watch.armed;
 }
 

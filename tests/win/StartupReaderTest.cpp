@@ -35,7 +35,7 @@ std::vector<std::string> Messages(const TKLog& log) {
 
 }  // namespace
 
-TEST(ReadRunKey, OnlyStringValuesTheDefaultOneIncludedAndUnicodeKept) {
+TEST(ReadRunKey, StringValuesOfBothTypesTheDefaultOneIncludedAndUnicodeKept) {
     const std::string japanese =
         "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // no Western code page has it
     TemporaryValue plain(HKEY_CURRENT_USER, test::kRunPath, 0, "PellaroTest Plain",
@@ -62,7 +62,9 @@ TEST(ReadRunKey, OnlyStringValuesTheDefaultOneIncludedAndUnicodeKept) {
         Has(lines, "HKCU:Run\tPellaroTest " + japanese + "\tC:\\" + japanese + "\\app.exe"));
     EXPECT_TRUE(Has(lines, "HKCU:RunOnce\t\tC:\\default.exe"));
     EXPECT_TRUE(Has(lines, "HKCU:Run\tPellaroTest Large\t" + longData));
-    EXPECT_TRUE(Matching(lines, "PellaroTest Expand").empty()) << "REG_EXPAND_SZ is never listed";
+    EXPECT_EQ(Matching(lines, "PellaroTest Expand"),
+              std::vector<std::string>{"HKCU:Run\tPellaroTest Expand\t%WINDIR%\\x.exe"})
+        << "REG_EXPAND_SZ as stored, unexpanded";
 }
 
 TEST(ReadRunKey, AMissingKeyIsLoggedWithItsPathAndAVanishedValueSkipped) {
