@@ -92,9 +92,13 @@ TEST_F(ChangeNotificationTest, ARunOnceKeyCreatedAfterStartUpIsWatched) {
         EXPECT_EQ(WarningNumber(warnings, 1), L"PT Once|C:\\once.exe|HKCU:RunOnce|")
             << "seen through the parent key";
     }
-    // Deleted and made again: opened again.
+    // Deleted and made again: opened again. A watch left on the deleted key
+    // must not fire again and again.
     DeleteUserRunOnceKey();
-    PumpUntil([] { return false; }, 200);
+    PumpUntil([] { return false; }, 300);
+    const int scans = dlg_->ScanCount();
+    PumpUntil([] { return false; }, 1000);
+    EXPECT_EQ(dlg_->ScanCount(), scans) << "at rest after the deletion";
     TemporaryValue again(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT Again", "C:\\again.exe");
     EXPECT_EQ(WarningNumber(warnings, 2), L"PT Again|C:\\again.exe|HKCU:RunOnce|");
 }
