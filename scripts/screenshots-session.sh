@@ -56,7 +56,16 @@ $drive close "About Pellaro"; sleep 1
 wine reg add "$run" /v "Toolbar Updater" /d "C:\\Users\\Public\\tbupdate.exe --silent" /f >/dev/null 2>&1
 $drive wait "New entry detected" 10000 >/dev/null; sleep 1
 shot "New entry detected" warning-dialog.png
-$drive close "New entry detected"; sleep 1
+$drive click "New entry detected" "Remove"; sleep 1
+
+# Two more removals, then the journal that can take them back.
+wine reg add "$run" /v "Coupon Finder" /d "C:\\ProgramData\\cf\\cf.exe /tray" /f >/dev/null 2>&1
+$drive wait "New entry detected" 10000 >/dev/null; sleep 1
+$drive click "New entry detected" "Add to Blacklist"; sleep 1
+$drive command "Pellaro v" 1016   # Lists > Removed Entries
+$drive wait "Removed Entries" 10000 >/dev/null; sleep 1
+shot "Removed Entries" removed-entries.png
+$drive close "Removed Entries"; sleep 1
 
 $drive close "Pellaro v"
 sleep 2

@@ -65,6 +65,9 @@ void TRemovedDlg::FillList() {
                                  const_cast<wchar_t*>(cells[column].c_str()));
         }
     }
+    for (int column = 0; column < 5; ++column) {
+        ListView_SetColumnWidth(list, column, LVSCW_AUTOSIZE_USEHEADER);
+    }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
 }
 
