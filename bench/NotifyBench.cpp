@@ -65,9 +65,7 @@ struct Running {
 // A portable copy started and through its first scan.
 Running Start(const test::ProgramCopy& program) {
     Running running{Launch(program.Path(), {}), nullptr};
-    running.window = WaitForTopWindow("Pellaro v", 30000, running.process.id);
-    HWND status = running.window ? FindChildByClass(running.window, "msctls_statusbar32") : nullptr;
-    if (status) WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000);
+    running.window = WaitForFirstScan(running.process.id);
     return running;
 }
 

@@ -44,40 +44,15 @@ void MakeFoldersFor(const std::string& path) {
     }
 }
 
-bool ReadValue(HKEY key, const std::wstring& name, DWORD& type, std::string& data) {
-    DWORD size = 0;
-    if (RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS) {
-        return false;
-    }
-    data.assign(size, '\0');
-    return RegQueryValueExW(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()),
-                            &size) == ERROR_SUCCESS &&
-           (data.resize(size), true);
-}
-
-// Adds the record to the journal; the records that fell out take their
-// moved files with them.
-bool Journal(const JournalFile& journal, RemovalRecord record, TKLog* log) {
-    std::vector<RemovalRecord> records = journal.Load(log);
+// Adds the record to the journal's records as loaded; the records that
+// fell out take their moved files with them.
+bool Journal(const JournalFile& journal, std::vector<RemovalRecord> records, RemovalRecord record) {
     const std::vector<RemovalRecord> dropped = AddToJournal(records, std::move(record));
     if (!journal.Save(records)) return false;
     for (const RemovalRecord& old : dropped) {
         if (old.IsFile()) WideDeleteFile(journal.RemovedFolder() + old.movedFile);
     }
     return true;
-}
-
-// Takes the newest record of this removal back out, when the removal
-// itself failed.
-void Unjournal(const JournalFile& journal, const RemovalRecord& record, TKLog* log) {
-    std::vector<RemovalRecord> records = journal.Load(log);
-    for (auto it = records.rbegin(); it != records.rend(); ++it) {
-        if (it->time == record.time && it->name == record.name && it->location == record.location) {
-            records.erase(std::next(it).base());
-            journal.Save(records);
-            return;
-        }
-    }
 }
 
 RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log) {
@@ -106,24 +81,24 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
     }
     const std::wstring name = Widen(entry.Name);
     DWORD type = 0;
-    if (!ReadValue(key.get(), name, type, record.data)) {
+    if (!ReadRawValue(key.get(), name, type, record.data)) {
         LogAdd(log, std::string("Key/value not found ") + location.keyPath + "/" + entry.Name,
                kLogInfo);
         return RemovalResult::kRemoved;
     }
     record.type = type;
     record.view = NativeView(wow64);
-    if (!Journal(journal, record, log)) return NotJournaled(entry, log);
+    if (!Journal(journal, journal.Load(log), record)) return NotJournaled(entry, log);
     // Without its shell or logon program Windows cannot log on: such a
     // value gets Windows' own data back and is never deleted.
     if (location.windowsDefault != WindowsDefault::kNone) {
-        const std::wstring data = Widen(WindowsDefaultData(
-            location.windowsDefault, GetSpecialFolderPath(KnownFolder::kSystem)));
+        const std::wstring data =
+            Widen(WindowsDefaultData(location.windowsDefault, SystemFolder()));
         if (RegSetValueExW(
                 key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
             LogAdd(log, "Unable to restore the default of " + entry.Name, kLogInfo);
-            Unjournal(journal, record, log);
+            journal.Forget({record}, log);  // the removal failed: so did its record
             return RemovalResult::kKept;
         }
         LogAdd(log, "Default restored : " + entry.Name + " = " + Narrow(data), kLogInfo);
@@ -133,7 +108,7 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
         LogAdd(log,
                std::string("Unable to delete key/value ") + location.keyPath + "/" + entry.Name,
                kLogInfo);
-        Unjournal(journal, record, log);
+        journal.Forget({record}, log);  // the removal failed: so did its record
         return RemovalResult::kKept;
     }
     return RemovalResult::kRemoved;
@@ -155,20 +130,21 @@ RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
     const std::string path = folder + entry.Name;
     FsRedirectionOff redirectionOff;
     if (!WideFileExists(path)) return RemovalResult::kRemoved;
+    std::vector<RemovalRecord> records = journal.Load(log);
     std::vector<std::string> taken;
-    for (const RemovalRecord& other : journal.Load(nullptr)) taken.push_back(other.movedFile);
+    for (const RemovalRecord& other : records) taken.push_back(other.movedFile);
     std::string moved = UniqueMovedName(entry.Name, taken);
     while (WideFileExists(journal.RemovedFolder() + moved)) {
         taken.push_back(moved);
         moved = UniqueMovedName(entry.Name, taken);
     }
     record.movedFile = moved;
-    if (!Journal(journal, record, log)) return NotJournaled(entry, log);
+    if (!Journal(journal, std::move(records), record)) return NotJournaled(entry, log);
     const std::string target = journal.RemovedFolder() + moved;
     MakeFoldersFor(target);
     if (!MoveFileExW(Widen(path).c_str(), Widen(target).c_str(), MOVEFILE_COPY_ALLOWED)) {
         LogAdd(log, "Failed to delete : " + path, kLogInfo);
-        Unjournal(journal, record, log);
+        journal.Forget({record}, log);  // the removal failed: so did its record
         return RemovalResult::kKept;
     }
     return RemovalResult::kRemoved;
@@ -268,7 +244,7 @@ RestoreResult RestoreRecord(const RemovalRecord& record, const JournalFile& jour
         const std::wstring name = Widen(record.name);
         DWORD type = 0;
         std::string data;
-        const bool exists = ReadValue(key.get(), name, type, data);
+        const bool exists = ReadRawValue(key.get(), name, type, data);
         const bool same = exists && type == record.type && data == record.data;
         if (exists && !same && !allowOverwrite(record)) return RestoreResult::kDeclined;
         logRestoring();

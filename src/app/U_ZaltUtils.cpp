@@ -34,6 +34,11 @@ size_t OffsetOfCodePoint(std::string_view text, int count) {
 
 bool SameTextAscii(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
 
+bool SameTextAsAny(std::string_view text, std::initializer_list<const char*> choices) {
+    return std::any_of(choices.begin(), choices.end(),
+                       [&](const char* choice) { return EqualFolded(text, choice); });
+}
+
 bool AsciiTextComparer::SameText(std::string_view a, std::string_view b) const {
     return EqualFolded(a, b);
 }

@@ -3,6 +3,7 @@
 // A to Z only.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,8 @@ bool StartsText(std::string_view text, std::string_view prefix);
 bool EndsText(std::string_view text, std::string_view suffix);
 bool StartsStr(std::string_view text, std::string_view prefix);
 bool SameTextAscii(std::string_view a, std::string_view b);
+// SameTextAscii against each choice.
+bool SameTextAsAny(std::string_view text, std::initializer_list<const char*> choices);
 std::string StripPrefix(std::string_view text, std::string_view prefix);
 std::string StripSuffix(std::string_view text, std::string_view suffix);
 // Counts characters (code points), so a multi-byte character is never cut.

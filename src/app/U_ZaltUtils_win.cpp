@@ -174,6 +174,11 @@ std::string GetSpecialFolderPath(KnownFolder folder) {
     return result;
 }
 
+const std::string& SystemFolder() {
+    static const std::string folder = GetSpecialFolderPath(KnownFolder::kSystem);
+    return folder;
+}
+
 bool DisableFsRedirection(bool disable) {
     const auto disableFn = Kernel32Function<Wow64DisableFn>("Wow64DisableWow64FsRedirection");
     const auto enableFn = Kernel32Function<Wow64EnableFn>("Wow64EnableWow64FsRedirection");

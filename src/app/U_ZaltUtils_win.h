@@ -22,6 +22,9 @@ const char* RootKeyShortName(HKEY root);
 // The folder's path without a trailing backslash; empty text when the shell
 // does not know it.
 std::string GetSpecialFolderPath(KnownFolder folder);
+// The system folder, looked up once: it does not change while the program
+// runs, and the scan asks for it every 2000 ms.
+const std::string& SystemFolder();
 
 // Switches WOW64 file-system redirection off (true) or on (false) for the
 // calling thread; calls are not counted.

@@ -152,8 +152,7 @@ void ReadOneValue(const StartupLocation& location, HKEY root, bool wow64, TKLog*
         TrimBlanksView(data).empty()) {
         return;
     }
-    if (IsWindowsDefault(data, location.windowsDefault,
-                         GetSpecialFolderPath(KnownFolder::kSystem))) {
+    if (IsWindowsDefault(data, location.windowsDefault, SystemFolder())) {
         return;
     }
     lines.push_back(EntryToLine({location.tag, location.valueName, data}));

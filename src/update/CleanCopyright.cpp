@@ -55,11 +55,6 @@ Text LastWord(Text text) {
     return at == Text::npos ? text : text.substr(at + 1);
 }
 
-bool OneOf(Text word, std::initializer_list<const char*> choices) {
-    return std::any_of(choices.begin(), choices.end(),
-                       [&](const char* choice) { return SameTextAscii(word, choice); });
-}
-
 bool IsNumberAbove(Text text, int floor) { return ToIntDef(text, floor) > floor; }
 bool IsYear(Text word) { return word.size() == 4 && IsNumberAbove(word, 1990); }
 bool IsShortNumber(Text word) { return word.size() == 2 && IsNumberAbove(word, 0); }
@@ -78,7 +73,7 @@ void DropEdgeCommas(Text& text) {
 
 void DropLeadingCopyrightWord(Text& text) {
     DropFirstWordIf(text, kWordDelimiters, [](Text word) {
-        return OneOf(word, {"C", "(C)", kCopyrightSign, ",", "copyright", "by"});
+        return SameTextAsAny(word, {"C", "(C)", kCopyrightSign, ",", "copyright", "by"});
     });
 }
 
@@ -99,11 +94,12 @@ void DropYearBeforeSlash(Text& text) {
 // A copyright word, then a year, then a number of two at the end, each with
 // the delimiter before it, unless it is the only word.
 void DropTrailingMarks(Text& text) {
-    for (bool (*test)(Text) : {+[](Text word) {
-                                   return OneOf(word, {"(C)", kCopyrightSign, ",", "copyright"});
-                               },
-                               +[](Text word) { return IsYear(word); },
-                               +[](Text word) { return IsShortNumber(word); }}) {
+    for (bool (*test)(Text) :
+         {+[](Text word) {
+              return SameTextAsAny(word, {"(C)", kCopyrightSign, ",", "copyright"});
+          },
+          +[](Text word) { return IsYear(word); },
+          +[](Text word) { return IsShortNumber(word); }}) {
         const Text last = LastWord(text);
         if (test(last) && last.size() < text.size()) DropBack(text, last.size() + 1);
     }

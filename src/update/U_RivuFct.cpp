@@ -20,11 +20,6 @@ std::string WithoutLastWord(std::string_view text, std::string_view delimiters) 
     return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
 }
 
-bool OneOf(std::string_view word, std::initializer_list<const char*> choices) {
-    return std::any_of(choices.begin(), choices.end(),
-                       [&](const char* choice) { return SameTextAscii(word, choice); });
-}
-
 std::string PadToFourParts(std::string text) {
     size_t parts = text.empty() ? 0 : 1 + std::count(text.begin(), text.end(), '.');
     for (; parts < 4; ++parts) text += ".0";
@@ -212,7 +207,8 @@ std::string ApplyCompanyRules(std::string_view source, const std::string& produc
         text.pop_back();
         text = TrimBlanks(text);
     }
-    if (OneOf(text, {"TODO", "Company", "none", "."}) || text.starts_with('$')) text.clear();
+    if (SameTextAsAny(text, {"TODO", "Company", "none", "."}) || text.starts_with('$'))
+        text.clear();
     return CleanName(text);
 }
 

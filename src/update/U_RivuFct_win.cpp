@@ -38,7 +38,7 @@ std::string ReplaceFirstIgnoringCase(const std::string& text, const std::string&
 }  // namespace
 
 std::string NativeSystemPath(const std::string& path) {
-    if (!IsWow64() || !StartsStr(path, GetSpecialFolderPath(KnownFolder::kSystem))) return path;
+    if (!IsWow64() || !StartsStr(path, SystemFolder())) return path;
     return ReplaceFirstIgnoringCase(path, "\\system32\\", "\\sysnative\\");
 }
 

@@ -32,6 +32,10 @@ enum class StringValue { kFound, kOtherType, kMissing };
 StringValue ReadStringValue(HKEY key, const std::wstring& name, std::string& text,
                             bool expandToo = false);
 
+// A value of any type as stored: its type and raw bytes; false when it
+// cannot be read.
+bool ReadRawValue(HKEY key, const std::wstring& name, DWORD& type, std::string& data);
+
 // The Uninstall key of the machine's own programs, or of the 32-bit
 // programs on 64-bit Windows (`wow6432Node`), with its trailing backslash.
 std::string UninstallKeyPath(bool wow6432Node);

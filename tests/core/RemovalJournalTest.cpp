@@ -6,7 +6,8 @@ using namespace pellaro;
 
 namespace {
 
-RemovalRecord Record(std::string name, std::string data = "C\0:\\x.exe", uint32_t type = 1) {
+RemovalRecord Record(std::string name, std::string data = std::string("C\0:\0", 4),
+                     uint32_t type = 1) {
     RemovalRecord record;
     record.time = "2026-12-13 04:00:00";
     record.reason = RemovalReason::kBlackList;

@@ -53,11 +53,7 @@ struct Running {
 
 Running Start(const test::ProgramCopy& program) {
     Running running{Launch(program.Path(), {}), nullptr};
-    running.window = WaitForTopWindow("Pellaro v", 30000, running.process.id);
-    if (running.window) {
-        HWND status = FindChildByClass(running.window, "msctls_statusbar32");
-        WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000);
-    }
+    running.window = WaitForFirstScan(running.process.id);
     return running;
 }
 

@@ -201,4 +201,14 @@ std::string StatusBarText(HWND statusBar, int part) {
     return Narrow(text);
 }
 
+HWND WaitForFirstScan(DWORD processId, DWORD timeoutMs) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    HWND window = WaitForTopWindow("Pellaro v", timeoutMs, processId);
+    HWND status = window ? FindChildByClass(window, "msctls_statusbar32") : nullptr;
+    if (!status) return nullptr;
+    const ULONGLONG now = GetTickCount64();
+    const DWORD left = now < end ? static_cast<DWORD>(end - now) : 0;
+    return WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, left) ? window : nullptr;
+}
+
 }  // namespace pellaro::driver

@@ -59,5 +59,8 @@ int ListViewFindRow(HWND listView, int column, const std::string& text);
 void SelectListViewRow(HWND listView, int row);
 std::string ListViewCellText(HWND listView, int row, int column);
 std::string StatusBarText(HWND statusBar, int part);
+// The main window of the program's process once its first scan has filled
+// the status bar; null when that did not happen in time.
+HWND WaitForFirstScan(DWORD processId, DWORD timeoutMs = 30000);
 
 }  // namespace pellaro::driver

@@ -34,13 +34,6 @@ bool GoneWithoutAWarning(const std::string& name, DWORD processId) {
     return gone && !asked;
 }
 
-HWND StartAndWaitForTheFirstScan(const Process& pellaro) {
-    HWND window = WaitForTopWindow("Pellaro v", 30000, pellaro.id);
-    if (!window) return nullptr;
-    HWND status = FindChildByClass(window, "msctls_statusbar32");
-    return WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000) ? window : nullptr;
-}
-
 }  // namespace
 
 TEST(HostileNamesE2e, SeparatorsInANameOrACommandChangeNothingElse) {
@@ -56,7 +49,7 @@ TEST(HostileNamesE2e, SeparatorsInANameOrACommandChangeNothingElse) {
     const std::string injected = "C:\\u.exe\r\nHKCU:Run\tPT AV\tC:\\av.exe";
     {
         Process pellaro = Launch(program.Path(), {});
-        HWND window = StartAndWaitForTheFirstScan(pellaro);
+        HWND window = WaitForFirstScan(pellaro.id);
         ASSERT_NE(window, nullptr);
         {
             test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, tabName, "C:\\t.exe");
@@ -86,7 +79,7 @@ TEST(HostileNamesE2e, SeparatorsInANameOrACommandChangeNothingElse) {
     // After a restart the lists are read back: no other entry is touched,
     // and the injector, written again, goes without a question.
     Process pellaro = Launch(program.Path(), {});
-    HWND window = StartAndWaitForTheFirstScan(pellaro);
+    HWND window = WaitForFirstScan(pellaro.id);
     ASSERT_NE(window, nullptr);
     {
         test::TemporaryValue again(HKEY_CURRENT_USER, test::kRunPath, 0, injector, injected);

@@ -58,10 +58,8 @@ TEST(JournalE2e, RemoveQuitStartAgainRestore) {
     }
     {
         Process pellaro = Launch(program.Path(), {});
-        HWND window = WaitForTopWindow("Pellaro v", 30000, pellaro.id);
+        HWND window = WaitForFirstScan(pellaro.id);
         ASSERT_NE(window, nullptr);
-        HWND status = FindChildByClass(window, "msctls_statusbar32");
-        ASSERT_TRUE(WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000));
         InvokeCommand(window, IDM_REMOVED);
         HWND dialog = WaitForTopWindow("Removed Entries", 10000, pellaro.id);
         ASSERT_NE(dialog, nullptr);

@@ -17,14 +17,7 @@ namespace {
 bool ReadValue(HKEY root, const char* path, REGSAM view, const std::string& name, DWORD& type,
                std::string& data) {
     RegKey key = OpenKey(root, std::string(path), KEY_READ | view);
-    DWORD size = 0;
-    const std::wstring wide = Widen(name);
-    if (!key || RegQueryValueExW(key.get(), wide.c_str(), nullptr, &type, nullptr, &size) != 0) {
-        return false;
-    }
-    data.assign(size, '\0');
-    return RegQueryValueExW(key.get(), wide.c_str(), nullptr, &type,
-                            reinterpret_cast<BYTE*>(data.data()), &size) == 0;
+    return key && ReadRawValue(key.get(), Widen(name), type, data);
 }
 
 bool ValueExists(HKEY root, const char* path, REGSAM view, const std::string& name) {

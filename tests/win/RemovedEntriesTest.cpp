@@ -4,9 +4,11 @@
 
 #include <thread>
 
+#include "CloseProgram.h"
 #include "MainDlgFixture.h"
 #include "RegistryFixture.h"
 #include "resource.h"
+#include "win32/Registry.h"
 
 using namespace pellaro;
 using test::MainDlgTest;
@@ -14,15 +16,15 @@ using test::MainDlgTest;
 namespace {
 
 // The dialog of this caption in this process, once it is visible.
-HWND WaitForDialog(const wchar_t* caption) {
-    const ULONGLONG end = GetTickCount64() + 10000;
-    while (GetTickCount64() < end) {
+HWND WaitForDialog(const wchar_t* caption, DWORD timeoutMs = 10000) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    do {
         HWND window = FindWindowW(nullptr, caption);
         DWORD process = 0;
         if (window) GetWindowThreadProcessId(window, &process);
         if (window && process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
         Sleep(20);
-    }
+    } while (GetTickCount64() < end);
     return nullptr;
 }
 
@@ -78,6 +80,47 @@ TEST_F(MainDlgTest, ABlackListedValueRestoredLeavesTheBlackListAndStays) {
     EXPECT_EQ(warnings.Answered(), 0) << "not asked about";
     EXPECT_TRUE(test::UserRunValueExists("PT Restore")) << "not removed again";
     EXPECT_GE(test::RowOf(dlg_->EntryList(), "PT Restore"), 0);
+    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
+    }
+}
+
+// The program closes while a restore asks whether to overwrite: the
+// question and the dialog end, nothing is overwritten, the record stays.
+TEST_F(MainDlgTest, ClosingDuringTheRestoreQuestionEndsEverything) {
+    test::InstalledMark installed;  // the journal outlives the run
+    test::MakeDataFolder();
+    DeleteFileW(Widen(test::DataFolder() + "removed.journal").c_str());
+    test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Asked", "C:\\first.exe");
+    Open({});
+    dlg_->AppEvtActivate();
+    dlg_->AddToBlackList(std::vector{TSuEntry{"HKCU:Run", "PT Asked", "C:\\first.exe"}});
+    ASSERT_EQ(dlg_->RemovedRecords().size(), 1u);
+    test::TemporaryValue now(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Asked", "C:\\second.exe");
+    HWND window = dlg_->Handle();
+    bool asked = false;
+    std::thread user([&] {
+        HWND dialog = WaitForDialog(L"Removed Entries");
+        if (!dialog) return;
+        ListView_SetItemState(GetDlgItem(dialog, IDC_REMOVED_LST), 0, LVIS_SELECTED, LVIS_SELECTED);
+        PostMessageW(dialog, WM_COMMAND, IDC_REMOVED_RESTORE_BTN, 0);
+        asked = WaitForDialog(L"Question") != nullptr;
+        test::CloseProgram(window, test::CloseBy::kCloseMessage);
+    });
+    SendMessageW(window, WM_COMMAND, IDM_REMOVED, 0);
+    const int quitCode = test::PumpUntil([&] { return !dlg_->Handle(); }, 20000);
+    user.join();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(dlg_->Handle(), nullptr) << "the program closed";
+    EXPECT_EQ(quitCode, 0);
+    EXPECT_EQ(WaitForDialog(L"Removed Entries", 0), nullptr) << "the dialog ended";
+    DWORD type = 0;
+    std::string data;
+    RegKey key = OpenKey(HKEY_CURRENT_USER, std::string(test::kRunPath), KEY_READ);
+    ASSERT_TRUE(key && ReadRawValue(key.get(), L"PT Asked", type, data));
+    EXPECT_EQ(Narrow(reinterpret_cast<const wchar_t*>(data.c_str())), "C:\\second.exe")
+        << "not overwritten unasked";
+    EXPECT_EQ(JournalFile(test::DataFolder()).Load(nullptr).size(), 1u) << "the record stays";
     for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
         DeleteFileW(Widen(test::DataFolder() + file).c_str());
     }
