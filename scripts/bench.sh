@@ -1,8 +1,8 @@
 #!/bin/sh
 # Builds and runs the benchmarks: the policy pass, the list edits and the
 # text cleaners natively; under Wine (in the tests' prefix) the scan against
-# the bare enumeration, and the notification latency and idle cost of the
-# real exe.
+# the bare enumeration, the list editor's "Remove", and the notification
+# latency and idle cost of the real exe.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -10,11 +10,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/build/native/bench/pellaro_policy_bench"
 "$root/build/native/bench/pellaro_list_bench"
 "$root/build/native/bench/pellaro_text_bench"
-"$root/scripts/build.sh" win pellaro_scan_bench pellaro_notify_bench pellaro_idle
+"$root/scripts/build.sh" win pellaro_scan_bench pellaro_editor_bench pellaro_notify_bench pellaro_idle
 export PELLARO_UNMANAGED_WINDOWS=1
 # The notification benchmark needs about five minutes: latency trials with
 # the poll alone wait up to 2 s each, and three idle measures take 60 s.
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$root/scripts/wine-session.sh" "$root/build/win/wineprefix" sh -c '
     wine "$1/build/win/bench/pellaro_scan_bench.exe"
+    wine "$1/build/win/bench/pellaro_editor_bench.exe"
     wine "$1/build/win/bench/pellaro_notify_bench.exe"' sh "$root"

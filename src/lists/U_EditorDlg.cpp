@@ -39,13 +39,12 @@ bool TEditorDlg::OnCommand(int id) {
     }
 }
 
-// A row stands for the first line equal to it; a line the row does not
-// show whole (a fourth field) is found by none and stays.
+// The selected rows' entries are taken first and erased in one pass. A
+// row stands for the first line equal to it that no other selected row
+// took; a line the row does not show whole (a fourth field) is found by
+// none and stays.
 void TEditorDlg::remove_btnClick() {
-    for (const int row : rows_.SelectedRows()) {
-        const size_t found = editedList_->Find(EntryToLine(rows_.ItemToEntry(row)));
-        if (found != EntryLineList::npos) editedList_->DeleteAt(found);
-    }
+    RemoveRows(*editedList_, rows_.SelectedEntries());
     FillList();
 }
 
