@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/U_ZaltUtils_win.h"
+#include "win32/FileIo.h"
 #include "win32/Handles.h"
 #include "win32/WideText.h"
 
@@ -62,6 +63,16 @@ uint64_t FileSize64(const std::string& path) {
 bool FileExistsNotEmpty(const std::string& path) {
     FsRedirectionOff redirectionOff;
     return WideFileExists(path) && FileSize64(path) > 0;
+}
+
+bool SameFileBytes(const std::string& a, const std::string& b) {
+    constexpr uint64_t kLargest = 64ull << 20;
+    if (!WideFileExists(a) || !WideFileExists(b)) return false;
+    const uint64_t size = FileSize64(a);
+    if (size != FileSize64(b) || size > kLargest) return false;
+    std::string bytesA;
+    std::string bytesB;
+    return ReadFileBytes(a, bytesA) && ReadFileBytes(b, bytesB) && bytesA == bytesB;
 }
 
 std::string FileVersionText(const std::string& path) {

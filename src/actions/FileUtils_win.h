@@ -18,6 +18,9 @@ bool WideCreateDirectory(const std::string& path, SECURITY_ATTRIBUTES* attribute
 std::wstring LongPathForm(const std::string& path);
 uint64_t FileSize64(const std::string& path);
 bool FileExistsNotEmpty(const std::string& path);
+// Both files readable and byte for byte the same; files over 64 MB are
+// not compared and count as different.
+bool SameFileBytes(const std::string& a, const std::string& b);
 // "major.minor.release.build" of the file version; "File not found" for a
 // missing file, empty text for a file without a version resource.
 std::string FileVersionText(const std::string& path);

@@ -134,7 +134,14 @@ JournalText ParseJournalText(std::string_view text) {
     return journal;
 }
 
+bool SameRemoval(const RemovalRecord& a, const RemovalRecord& b) {
+    return a.location == b.location && a.view == b.view && a.name == b.name && a.type == b.type &&
+           a.data == b.data && a.command == b.command && a.movedFile == b.movedFile;
+}
+
 std::vector<RemovalRecord> AddToJournal(std::vector<RemovalRecord>& records, RemovalRecord record) {
+    std::erase_if(records,
+                  [&record](const RemovalRecord& earlier) { return SameRemoval(earlier, record); });
     records.push_back(std::move(record));
     std::vector<RemovalRecord> dropped;
     if (records.size() > kJournalLimit) {

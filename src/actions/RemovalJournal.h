@@ -27,7 +27,12 @@ struct RemovalRecord {
     std::string movedFile;  // a file's name inside the "Removed" folder
 
     bool IsFile() const { return !movedFile.empty(); }
+    bool operator==(const RemovalRecord&) const = default;
 };
+
+// The same removal again: everything but the time and the reason is the
+// same, so restoring either puts back the very same thing.
+bool SameRemoval(const RemovalRecord& a, const RemovalRecord& b);
 
 inline constexpr size_t kJournalLimit = 500;
 inline constexpr char kJournalFileName[] = "removed.journal";
@@ -44,7 +49,10 @@ std::string JournalToText(const std::vector<RemovalRecord>& records);
 JournalText ParseJournalText(std::string_view text);
 
 // Adds the record, keeping the newest kJournalLimit; returns the records
-// that fell out, whose moved files must go too.
+// that fell out, whose moved files must go too. A record of the same
+// removal as an earlier one takes its place: a program that writes its
+// value back again and again leaves one record, not hundreds that push
+// every other removal out of the journal.
 std::vector<RemovalRecord> AddToJournal(std::vector<RemovalRecord>& records, RemovalRecord record);
 
 // A name in the "Removed" folder for a file, unique against the taken ones:

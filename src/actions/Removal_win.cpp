@@ -44,16 +44,32 @@ void MakeFoldersFor(const std::string& path) {
     }
 }
 
-// Adds the record to the journal's records as loaded; the records that
-// fell out take their moved files with them.
-bool Journal(const JournalFile& journal, std::vector<RemovalRecord> records, RemovalRecord record) {
-    const std::vector<RemovalRecord> dropped = AddToJournal(records, std::move(record));
-    if (!journal.Save(records)) return false;
-    for (const RemovalRecord& old : dropped) {
-        if (old.IsFile()) WideDeleteFile(journal.RemovedFolder() + old.movedFile);
+// A removal's record, written before anything is removed. Until the
+// removal is done, the journal as it was can be put back whole: the record
+// it replaced returns, and the files of the records that fell out are
+// deleted only once the removal has succeeded.
+class RecordFirst {
+public:
+    RecordFirst(const JournalFile& journal, std::vector<RemovalRecord> loaded, RemovalRecord record)
+        : journal_(journal), before_(std::move(loaded)) {
+        std::vector<RemovalRecord> after = before_;
+        dropped_ = AddToJournal(after, std::move(record));
+        saved_ = journal_.Save(after);
     }
-    return true;
-}
+    bool Saved() const { return saved_; }
+    void RemovalDone() const {
+        for (const RemovalRecord& old : dropped_) {
+            if (old.IsFile()) WideDeleteFile(journal_.RemovedFolder() + old.movedFile);
+        }
+    }
+    void RemovalFailed() const { journal_.Save(before_); }
+
+private:
+    const JournalFile& journal_;
+    std::vector<RemovalRecord> before_;
+    std::vector<RemovalRecord> dropped_;
+    bool saved_ = false;
+};
 
 RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log) {
     LogAdd(log, "Unable to record the removal, nothing removed : " + EntryToLine(entry), kLogError);
@@ -88,7 +104,8 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
     }
     record.type = type;
     record.view = NativeView(wow64);
-    if (!Journal(journal, journal.Load(log), record)) return NotJournaled(entry, log);
+    const RecordFirst recorded(journal, journal.Load(log), std::move(record));
+    if (!recorded.Saved()) return NotJournaled(entry, log);
     // Without its shell or logon program Windows cannot log on: such a
     // value gets Windows' own data back and is never deleted.
     if (location.windowsDefault != WindowsDefault::kNone) {
@@ -98,20 +115,52 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
                 key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
                 static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
             LogAdd(log, "Unable to restore the default of " + entry.Name, kLogInfo);
-            journal.Forget({record}, log);  // the removal failed: so did its record
+            recorded.RemovalFailed();
             return RemovalResult::kKept;
         }
         LogAdd(log, "Default restored : " + entry.Name + " = " + Narrow(data), kLogInfo);
+        recorded.RemovalDone();
         return RemovalResult::kRemoved;
     }
     if (RegDeleteValueW(key.get(), name.c_str()) != ERROR_SUCCESS) {
         LogAdd(log,
                std::string("Unable to delete key/value ") + location.keyPath + "/" + entry.Name,
                kLogInfo);
-        journal.Forget({record}, log);  // the removal failed: so did its record
+        recorded.RemovalFailed();
         return RemovalResult::kKept;
     }
+    recorded.RemovalDone();
     return RemovalResult::kRemoved;
+}
+
+// The moved file of an earlier removal from the same place with these very
+// bytes, or empty: that copy serves this removal too, so a program that
+// drops its file again and again leaves one copy and one record.
+std::string EarlierCopy(const std::vector<RemovalRecord>& records, const RemovalRecord& record,
+                        const std::string& path, const JournalFile& journal) {
+    for (auto earlier = records.rbegin(); earlier != records.rend(); ++earlier) {
+        if (!earlier->IsFile()) continue;
+        RemovalRecord again = record;
+        again.movedFile = earlier->movedFile;
+        if (SameRemoval(*earlier, again) &&
+            SameFileBytes(path, journal.RemovedFolder() + earlier->movedFile)) {
+            return earlier->movedFile;
+        }
+    }
+    return {};
+}
+
+// Deletes a file whose bytes are kept elsewhere; a read-only one too, as a
+// move would take it.
+bool DeleteKeptFile(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+    if (DeleteFileW(wide.c_str())) return true;
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(wide.c_str(), attributes);
+    return false;
 }
 
 // A Startup-folder entry: the file its name stands for inside the folder,
@@ -131,6 +180,18 @@ RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
     FsRedirectionOff redirectionOff;
     if (!WideFileExists(path)) return RemovalResult::kRemoved;
     std::vector<RemovalRecord> records = journal.Load(log);
+    record.movedFile = EarlierCopy(records, record, path, journal);
+    if (record.IsFile()) {
+        const RecordFirst recorded(journal, std::move(records), std::move(record));
+        if (!recorded.Saved()) return NotJournaled(entry, log);
+        if (!DeleteKeptFile(path)) {
+            LogAdd(log, "Failed to delete : " + path, kLogInfo);
+            recorded.RemovalFailed();
+            return RemovalResult::kKept;
+        }
+        recorded.RemovalDone();
+        return RemovalResult::kRemoved;
+    }
     std::vector<std::string> taken;
     for (const RemovalRecord& other : records) taken.push_back(other.movedFile);
     std::string moved = UniqueMovedName(entry.Name, taken);
@@ -139,14 +200,17 @@ RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
         moved = UniqueMovedName(entry.Name, taken);
     }
     record.movedFile = moved;
-    if (!Journal(journal, std::move(records), record)) return NotJournaled(entry, log);
+    const RecordFirst recorded(journal, std::move(records), std::move(record));
+    if (!recorded.Saved()) return NotJournaled(entry, log);
     const std::string target = journal.RemovedFolder() + moved;
     MakeFoldersFor(target);
     if (!MoveFileExW(Widen(path).c_str(), Widen(target).c_str(), MOVEFILE_COPY_ALLOWED)) {
         LogAdd(log, "Failed to delete : " + path, kLogInfo);
-        journal.Forget({record}, log);  // the removal failed: so did its record
+        WideDeleteFile(target);  // what a copy to another drive left of it; the name was free
+        recorded.RemovalFailed();
         return RemovalResult::kKept;
     }
+    recorded.RemovalDone();
     return RemovalResult::kRemoved;
 }
 
@@ -170,13 +234,8 @@ bool JournalFile::Save(const std::vector<RemovalRecord>& records) const {
 
 bool JournalFile::Forget(const std::vector<RemovalRecord>& forgotten, TKLog* log) const {
     std::vector<RemovalRecord> records = Load(log);
-    const auto same = [](const RemovalRecord& a, const RemovalRecord& b) {
-        return a.time == b.time && a.location == b.location && a.name == b.name &&
-               a.movedFile == b.movedFile && a.data == b.data;
-    };
     std::erase_if(records, [&](const RemovalRecord& record) {
-        return std::any_of(forgotten.begin(), forgotten.end(),
-                           [&](const RemovalRecord& gone) { return same(record, gone); });
+        return std::find(forgotten.begin(), forgotten.end(), record) != forgotten.end();
     });
     if (!Save(records)) return false;
     for (const RemovalRecord& gone : forgotten) {

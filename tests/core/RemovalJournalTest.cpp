@@ -20,12 +20,6 @@ RemovalRecord Record(std::string name, std::string data = std::string("C\0:\0", 
     return record;
 }
 
-bool Same(const RemovalRecord& a, const RemovalRecord& b) {
-    return a.time == b.time && a.reason == b.reason && a.location == b.location &&
-           a.view == b.view && a.name == b.name && a.type == b.type && a.data == b.data &&
-           a.command == b.command && a.movedFile == b.movedFile;
-}
-
 }  // namespace
 
 TEST(RemovalJournal, RecordsComeBackByteForByte) {
@@ -46,7 +40,7 @@ TEST(RemovalJournal, RecordsComeBackByteForByte) {
     EXPECT_EQ(parsed.damaged, 0u);
     ASSERT_EQ(parsed.records.size(), records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        EXPECT_TRUE(Same(parsed.records[i], records[i])) << records[i].name;
+        EXPECT_EQ(parsed.records[i], records[i]) << records[i].name;
     }
     EXPECT_TRUE(parsed.records[3].IsFile());
     EXPECT_EQ(ParseJournalText("").records.size(), 0u);
@@ -88,6 +82,41 @@ TEST(RemovalJournal, KeepsTheNewest500) {
     ASSERT_EQ(records.size(), 500u);
     EXPECT_EQ(records.front().name, "1");
     EXPECT_EQ(records.back().name, "500");
+}
+
+// A value written back and removed again and again is one record, the
+// newest; a removal that differs in anything it would restore is its own.
+TEST(RemovalJournal, TheSameRemovalAgainReplacesItsRecord) {
+    std::vector<RemovalRecord> records;
+    AddToJournal(records, Record("Watchdog"));
+    AddToJournal(records, Record("Other"));
+    RemovalRecord again = Record("Watchdog");
+    again.time = "2026-12-13 04:00:01";
+    again.reason = RemovalReason::kWarning;
+    EXPECT_TRUE(AddToJournal(records, again).empty()) << "replaced, not dropped";
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, "Other");
+    EXPECT_EQ(records[1], again) << "the newest time and reason";
+
+    const struct {
+        const char* change;
+        void (*apply)(RemovalRecord&);
+    } differences[] = {
+        {"data", [](RemovalRecord& r) { r.data += 'x'; }},
+        {"type", [](RemovalRecord& r) { r.type = 2; }},
+        {"view", [](RemovalRecord& r) { r.view = 0x100; }},
+        {"location", [](RemovalRecord& r) { r.location = "HKLM:RunOnce"; }},
+        {"name's case", [](RemovalRecord& r) { r.name = "WATCHDOG"; }},
+        {"command", [](RemovalRecord& r) { r.command = "C:\\y.exe"; }},
+        {"moved file", [](RemovalRecord& r) { r.movedFile = "Watchdog (2)"; }},
+    };
+    for (const auto& difference : differences) {
+        std::vector<RemovalRecord> two = {again};
+        RemovalRecord other = again;
+        difference.apply(other);
+        AddToJournal(two, other);
+        EXPECT_EQ(two.size(), 2u) << difference.change;
+    }
 }
 
 TEST(RemovalJournal, MovedFilesGetUniqueNames) {

@@ -157,6 +157,11 @@ TEST(RemoveEntry, StartupFilesMoveAsideAndComeBack) {
     // The same name again: a second file in the "Removed" folder.
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Sub\\PT inner.lnk", "second"));
     EXPECT_EQ(remove("PT Sub\\PT inner.lnk"), RemovalResult::kRemoved);
+    // The same bytes once more (a read-only copy): no third file, no
+    // fourth record.
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Sub\\PT inner.lnk", "second"));
+    SetFileAttributesW(Widen(folder + "\\PT Sub\\PT inner.lnk").c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(remove("PT Sub\\PT inner.lnk"), RemovalResult::kRemoved);
     EXPECT_EQ(remove("PT already gone.bat"), RemovalResult::kRemoved);
     EXPECT_EQ(remove("..\\..\\..\\..\\..\\..\\..\\pellaro-tests\\removal-outside\\victim.exe"),
               RemovalResult::kKept);
@@ -171,6 +176,7 @@ TEST(RemoveEntry, StartupFilesMoveAsideAndComeBack) {
     EXPECT_EQ(test::FileText(removed + "PT top.bat"), "top");
     EXPECT_EQ(test::FileText(removed + "PT Sub\\PT inner.lnk"), "first");
     EXPECT_EQ(test::FileText(removed + "PT Sub\\PT inner (2).lnk"), "second");
+    EXPECT_FALSE(WideFileExists(removed + "PT Sub\\PT inner (3).lnk"));
 
     const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
     ASSERT_EQ(records.size(), 3u);
@@ -223,11 +229,8 @@ TEST(RemoveEntry, RestoringOverADifferentValueAsksFirst) {
         << "a declined restore is no restore";
 }
 
-TEST(RemoveEntry, TheJournalKeepsTheNewest500AndTheirFiles) {
-    ScratchJournal scratch;
-    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
-    test::CapturingLog log;
-    // 500 records already, the oldest a moved file.
+// A full journal: 500 records, the oldest a moved file, "PT oldest.bat".
+void FillJournal(const JournalFile& journal) {
     std::vector<RemovalRecord> records(kJournalLimit);
     for (size_t i = 0; i < records.size(); ++i) {
         records[i].time = "2026-01-01 00:00:00";
@@ -236,9 +239,16 @@ TEST(RemoveEntry, TheJournalKeepsTheNewest500AndTheirFiles) {
     }
     records[0].location = "Startup (User)";
     records[0].movedFile = "PT oldest.bat";
-    WideCreateDirectory(scratch.journal.RemovedFolder());
-    ASSERT_TRUE(WriteFileAtomically(scratch.journal.RemovedFolder() + "PT oldest.bat", "old"));
-    ASSERT_TRUE(scratch.journal.Save(records));
+    WideCreateDirectory(journal.RemovedFolder());
+    ASSERT_TRUE(WriteFileAtomically(journal.RemovedFolder() + "PT oldest.bat", "old"));
+    ASSERT_TRUE(journal.Save(records));
+}
+
+TEST(RemoveEntry, TheJournalKeepsTheNewest500AndTheirFiles) {
+    ScratchJournal scratch;
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    test::CapturingLog log;
+    FillJournal(scratch.journal);
 
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT newest.bat", "new"));
     EXPECT_EQ(RemoveEntry({"Startup (User)", "PT newest.bat", "x"}, RemovalReason::kUser,
@@ -270,4 +280,47 @@ TEST(RemoveEntry, AJournalWithGarbageLosesOnlyTheGarbage) {
     ASSERT_EQ(loadLog.get()->Lines().size(), 1u);
     EXPECT_TRUE(
         loadLog.get()->Lines()[0].ends_with("\tRemoval journal : 2 damaged records skipped"));
+}
+
+// A program that writes its value back after every removal leaves one
+// record, the newest; other data is another record.
+TEST(RemoveEntry, TheSameValueRemovedAgainAndAgainIsOneRecord) {
+    ScratchJournal scratch;
+    test::CapturingLog log;
+    const auto writeAndRemove = [&](const std::string& data) {
+        TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Watchdog", data);
+        return RemoveEntry({"HKCU:Run", "PT Watchdog", data}, RemovalReason::kBlackList,
+                           scratch.journal, log.get(), true);
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(writeAndRemove("C:\\dog.exe"), RemovalResult::kRemoved);
+    EXPECT_EQ(scratch.journal.Load(nullptr).size(), 1u);
+    ASSERT_EQ(writeAndRemove("C:\\dog2.exe"), RemovalResult::kRemoved);
+    const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].command, "C:\\dog.exe");
+    EXPECT_EQ(records[1].command, "C:\\dog2.exe");
+}
+
+// A file that cannot be moved aside stays, and the full journal stays as
+// it was: the oldest record and its file, which the new record would have
+// pushed out, are still there.
+TEST(RemoveEntry, AFailedMoveLeavesTheJournalAsItWas) {
+    ScratchJournal scratch;
+    FillJournal(scratch.journal);
+    const std::string before = test::FileText(scratch.journal.Path());
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    CreateDirectoryW(Widen(folder + "\\PT Stuck").c_str(), nullptr);
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Stuck\\PT stuck.bat", "stuck"));
+    // A file where its folder inside "Removed" would have to be made.
+    ASSERT_TRUE(WriteFileAtomically(scratch.journal.RemovedFolder() + "PT Stuck", "in the way"));
+
+    test::CapturingLog log;
+    EXPECT_EQ(RemoveEntry({"Startup (User)", "PT Stuck\\PT stuck.bat", "x"}, RemovalReason::kUser,
+                          scratch.journal, log.get(), true),
+              RemovalResult::kKept);
+    EXPECT_EQ(test::FileText(folder + "\\PT Stuck\\PT stuck.bat"), "stuck");
+    EXPECT_TRUE(test::FileText(scratch.journal.Path()) == before) << "the journal as it was";
+    EXPECT_EQ(test::FileText(scratch.journal.RemovedFolder() + "PT oldest.bat"), "old");
+    DeleteFolderFiles(folder + "\\PT Stuck", "*");
+    RemoveDirectoryW(Widen(folder + "\\PT Stuck").c_str());
 }
