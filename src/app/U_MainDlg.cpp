@@ -16,6 +16,7 @@
 #include "ui/NestedLoops_win.h"
 #include "ui/U_MsgDlg_win.h"
 #include "update/U_HTTP_Custo_win.h"
+#include "win32/SystemError.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -465,10 +466,17 @@ void TMainDlg::StartWatchingChanges() {
 }
 
 // The scan comes when the changes pause, and only once the stack has
-// unwound (ScanEntries); a location that cannot be watched is logged once
-// and left to the poll.
+// unwound (ScanEntries); a location that cannot be watched, or a watcher
+// that stopped, is logged once and left to the poll.
 TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
-    if (!watcher_ || target >= watcher_->TargetCount()) return 0;
+    if (!watcher_) return 0;
+    if (event == ChangeWatcher::kStopped) {
+        LogAdd(&log_,
+               "Change notifications stopped : " + SystemErrorText(static_cast<DWORD>(target)),
+               kLogError);
+        return 0;
+    }
+    if (target >= watcher_->TargetCount()) return 0;
     if (event == ChangeWatcher::kChanged) {
         SetTimer(Handle(), kChangeTimer, kChangeDelay, nullptr);
     } else if (event == ChangeWatcher::kUnarmed && !unarmedLogged_[target]) {

@@ -154,7 +154,7 @@ const char* RootKeyShortName(HKEY root) {
 
 // SHGetFolderPathW gives the same paths as an item-id list look-up, at a
 // tenth of its cost; the scan asks for two folders every 2000 ms.
-std::string GetSpecialFolderPath(KnownFolder folder) {
+std::string GetSpecialFolderPath(KnownFolder folder, FolderLookUp lookUp) {
     int id = -1;
     switch (folder) {
         case KnownFolder::kStartupCommon: id = CSIDL_COMMON_STARTUP; break;
@@ -165,6 +165,7 @@ std::string GetSpecialFolderPath(KnownFolder folder) {
         case KnownFolder::kSystem: id = CSIDL_SYSTEM; break;
         case KnownFolder::kNone: break;
     }
+    if (lookUp == FolderLookUp::kEvenIfMissing) id |= CSIDL_FLAG_DONT_VERIFY;
     wchar_t path[MAX_PATH] = {};
     if (id < 0 || FAILED(SHGetFolderPathW(nullptr, id, nullptr, SHGFP_TYPE_CURRENT, path))) {
         return {};

@@ -20,8 +20,10 @@ bool IsAdministrator();
 bool GroupsGrantAdministrator(const TOKEN_GROUPS& groups);
 const char* RootKeyShortName(HKEY root);
 // The folder's path without a trailing backslash; empty text when the shell
-// does not know it.
-std::string GetSpecialFolderPath(KnownFolder folder);
+// does not know it, or, unless asked for kEvenIfMissing, when the folder
+// does not exist.
+enum class FolderLookUp { kExisting, kEvenIfMissing };
+std::string GetSpecialFolderPath(KnownFolder folder, FolderLookUp lookUp = FolderLookUp::kExisting);
 // The system folder, looked up once: it does not change while the program
 // runs, and the scan asks for it every 2000 ms.
 const std::string& SystemFolder();

@@ -10,13 +10,25 @@ constexpr DWORD kKeyChanges = REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SE
 constexpr DWORD kFolderChanges =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE;
 
-// The path without its last part; empty at the root.
+// The path without its last part; empty at the root. A drive's root keeps
+// its backslash ("C:\\"): "C:" alone names the drive's current folder.
 std::wstring ParentPath(const std::wstring& path) {
     std::wstring parent = path;
     while (!parent.empty() && parent.back() == L'\\') parent.pop_back();
     const size_t at = parent.find_last_of(L'\\');
-    return at == std::wstring::npos ? std::wstring() : parent.substr(0, at);
+    if (at == std::wstring::npos) return {};
+    parent.resize(at);
+    if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
+    return parent;
 }
+
+bool FolderExists(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// What one target costs of the wait's handles.
+size_t HandlesOf(const WatchTarget& target) { return target.root ? 2 : 1; }
 
 }  // namespace
 
@@ -69,14 +81,34 @@ bool ChangeWatcher::OpenKeyOrParent(Watch& watch) {
     }
 }
 
+// The folder with its subfolders when it exists, else the names of folders
+// below its nearest existing parent: a Startup folder made later, maybe
+// with its missing parents in one call, is then watched itself. The
+// notification is opened anew at every arming: the handle holds the
+// folder, and a deleted folder would stay until it is closed, so the
+// folder could not be made again.
+bool ChangeWatcher::ArmFolder(Watch& watch) {
+    const std::wstring& folder = watch.target->folder;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        watch.folder.reset();
+        watch.onParent = false;
+        for (std::wstring path = folder; !path.empty();) {
+            watch.folder.reset(FindFirstChangeNotificationW(
+                path.c_str(), TRUE, watch.onParent ? FILE_NOTIFY_CHANGE_DIR_NAME : kFolderChanges));
+            if (watch.folder) break;
+            watch.onParent = true;
+            path = ParentPath(path);
+        }
+        // Made between the look-up and the arming, unseen by the parent's
+        // watch: then it is watched itself.
+        if (!watch.folder || !watch.onParent || !FolderExists(folder)) break;
+    }
+    return watch.armed = static_cast<bool>(watch.folder);
+}
+
 bool ChangeWatcher::Arm(Watch& watch) {
     const WatchTarget& target = *watch.target;
-    if (!target.root) {
-        if (watch.folder) return watch.armed = FindNextChangeNotification(watch.folder.get()) != 0;
-        watch.folder.reset(
-            FindFirstChangeNotificationW(target.folder.c_str(), TRUE, kFolderChanges));
-        return watch.armed = static_cast<bool>(watch.folder);
-    }
+    if (!target.root) return ArmFolder(watch);
     // A key deleted since the last arming is opened again, or its parent.
     if (watch.key &&
         RegQueryInfoKeyW(watch.key.get(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
@@ -117,8 +149,14 @@ void ChangeWatcher::ArmParent(Watch& watch) {
 // arms them all and lives as long as the watcher.
 void ChangeWatcher::Run(HANDLE ready) {
     std::vector<Watch> watches(targets_.size());
+    size_t handlesLeft = MAXIMUM_WAIT_OBJECTS - 1;  // beside the stop event
     for (size_t i = 0; i < targets_.size(); ++i) {
         watches[i].target = &targets_[i];
+        if (HandlesOf(targets_[i]) > handlesLeft) {
+            unarmedAtStart_.push_back(i);
+            continue;
+        }
+        handlesLeft -= HandlesOf(targets_[i]);
         watches[i].keyEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         watches[i].parentEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         if (!Arm(watches[i])) unarmedAtStart_.push_back(i);
@@ -145,7 +183,11 @@ void ChangeWatcher::Run(HANDLE ready) {
         }
         const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
                                                    handles.data(), FALSE, INFINITE);
-        if (woken == WAIT_OBJECT_0 || woken >= WAIT_OBJECT_0 + handles.size()) return;
+        if (woken == WAIT_OBJECT_0) return;
+        if (woken >= WAIT_OBJECT_0 + handles.size()) {
+            PostMessageW(window_, message_, kStopped, static_cast<LPARAM>(GetLastError()));
+            return;
+        }
         const auto [index, parent] = waiting[woken - WAIT_OBJECT_0 - 1];
         // Armed again before the window hears of it, so that a change made
         // while it scans is not missed. A change of names under the parent

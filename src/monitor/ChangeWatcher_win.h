@@ -24,12 +24,15 @@ struct WatchTarget {
 
 class ChangeWatcher {
 public:
-    // wParam of the posted message; lParam is the target's index.
-    enum Event : WPARAM { kChanged = 1, kUnarmed = 2 };
+    // wParam of the posted message; lParam is the target's index, or for
+    // kStopped the system's error code.
+    enum Event : WPARAM { kChanged = 1, kUnarmed = 2, kStopped = 3 };
 
     // Starts the thread, which arms every target before the constructor
-    // returns. A key that does not exist yet is watched through the nearest
-    // parent that does, and watched itself once it appears.
+    // returns. A key or folder that does not exist yet is watched through
+    // the nearest parent that does, and watched itself once it appears.
+    // One thread waits on at most 63 handles, two for a key and one for a
+    // folder: targets beyond that are not armed.
     ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget> targets);
     // Stops the thread and waits for it.
     ~ChangeWatcher();
@@ -47,6 +50,7 @@ private:
     bool Arm(Watch& watch);
     void ArmParent(Watch& watch);
     bool OpenKeyOrParent(Watch& watch);
+    bool ArmFolder(Watch& watch);
 
     HWND window_;
     UINT message_;

@@ -238,7 +238,9 @@ std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
         WatchTarget target;
         target.tag = location.tag;
         if (location.kind == LocationKind::kFolder) {
-            target.folder = Widen(GetSpecialFolderPath(location.folder));
+            // A Startup folder made later is watched from its parent.
+            target.folder =
+                Widen(GetSpecialFolderPath(location.folder, FolderLookUp::kEvenIfMissing));
         } else {
             target.root = RootKey(location.root);
             target.keyPath = Widen(location.keyPath);

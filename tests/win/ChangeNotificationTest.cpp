@@ -83,6 +83,40 @@ TEST_F(ChangeNotificationTest, AFileInAStartupSubfolderRaisesItsWarning) {
     EXPECT_TRUE(seen.ends_with(L"|Startup (User)|")) << seen;
 }
 
+namespace {
+
+// The user's Startup folder moved aside for a test, and put back after the
+// main window (and its watcher's hold on the folder) has gone.
+class MissingStartupFolderTest : public ChangeNotificationTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(MoveFileW(Widen(folder_).c_str(), Widen(aside_).c_str()));
+        moved_ = true;
+    }
+    ~MissingStartupFolderTest() override {
+        if (!moved_) return;
+        DeleteFolderFiles(folder_, "*");
+        RemoveDirectoryW(Widen(folder_).c_str());
+        EXPECT_TRUE(MoveFileW(Widen(aside_).c_str(), Widen(folder_).c_str()));
+    }
+    const std::string folder_ = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    const std::string aside_ = folder_ + " (moved aside by a test)";
+    bool moved_ = false;
+};
+
+}  // namespace
+
+TEST_F(MissingStartupFolderTest, AStartupFolderMadeAfterStartUpIsWatched) {
+    StartWatching();
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
+    ASSERT_TRUE(CreateDirectoryW(Widen(folder_).c_str(), nullptr));
+    PumpUntil([] { return false; }, 300);  // the new folder's own scan
+    ASSERT_TRUE(WriteFileAtomically(folder_ + "\\PT made later.bat", "@echo off\r\n"));
+    const std::wstring seen = WarningNumber(warnings, 1);
+    EXPECT_TRUE(seen.starts_with(L"PT made later.bat|")) << seen;
+    EXPECT_TRUE(seen.ends_with(L"|Startup (User)|")) << seen;
+}
+
 TEST_F(ChangeNotificationTest, ARunOnceKeyCreatedAfterStartUpIsWatched) {
     DeleteUserRunOnceKey();
     StartWatching();
@@ -168,7 +202,7 @@ private:
 
 }  // namespace
 
-TEST(ChangeWatcher, AMissingKeyIsWatchedThroughItsParentAndAMissingFolderNotAtAll) {
+TEST(ChangeWatcher, AMissingKeyOrFolderIsWatchedThroughItsNearestParent) {
     const std::wstring base = L"SOFTWARE\\PellaroTestWatch";
     RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
@@ -177,11 +211,16 @@ TEST(ChangeWatcher, AMissingKeyIsWatchedThroughItsParentAndAMissingFolderNotAtAl
     deep.tag = "deep";
     deep.root = HKEY_CURRENT_USER;
     deep.keyPath = base + L"\\Two\\Three";
+    test::ScratchFolder scratch("watch");
+    const std::string missing = scratch.Path() + "\\made\\later";
+    DeleteFolderFiles(missing, "*");  // what an earlier run left
+    RemoveDirectoryW(Widen(missing).c_str());
+    RemoveDirectoryW(Widen(scratch.Path() + "\\made").c_str());
     WatchTarget folder;
     folder.tag = "folder";
-    folder.folder = L"C:\\pellaro-tests\\no such folder";
+    folder.folder = Widen(missing);
     ChangeWatcher watcher(listener.Handle(), Listener::kMessage, {deep, folder});
-    EXPECT_EQ(watcher.UnarmedAtStart(), std::vector<size_t>{1}) << "only the missing folder";
+    EXPECT_TRUE(watcher.UnarmedAtStart().empty());
 
     // Each level that appears moves the watch down; the value then shows.
     RegKey made = CreateKey(HKEY_CURRENT_USER, Narrow(base + L"\\Two\\Three"), KEY_WRITE);
@@ -192,6 +231,41 @@ TEST(ChangeWatcher, AMissingKeyIsWatchedThroughItsParentAndAMissingFolderNotAtAl
     EXPECT_FALSE(listener.Collect(ChangeWatcher::kChanged, 1000).empty())
         << "the key itself is watched once it exists";
     made.reset();
+    RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
+    RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
+
+    // The folder with its missing parent in one call, then a file in it.
+    ASSERT_EQ(SHCreateDirectoryExW(nullptr, Widen(missing).c_str(), nullptr), ERROR_SUCCESS);
+    listener.Collect(ChangeWatcher::kChanged, 300);
+    ASSERT_TRUE(WriteFileAtomically(missing + "\\tool.bat", "x"));
+    const std::vector<LPARAM> changed = listener.Collect(ChangeWatcher::kChanged, 1000);
+    EXPECT_FALSE(changed.empty());
+    EXPECT_EQ(std::count(changed.begin(), changed.end(), 1), std::ssize(changed))
+        << "the folder's own watch, no other";
+}
+
+// One thread waits on at most 64 handles: the targets beyond them are
+// reported, and the others still watched.
+TEST(ChangeWatcher, TargetsBeyondTheWaitsLimitAreReportedAndTheRestWatched) {
+    const std::wstring base = L"SOFTWARE\\PellaroTestWatchMany";
+    std::vector<WatchTarget> targets(40);
+    std::vector<RegKey> keys;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        targets[i].tag = "key " + std::to_string(i);
+        targets[i].root = HKEY_CURRENT_USER;
+        targets[i].keyPath = base + L"\\K" + std::to_wstring(i);
+        keys.push_back(CreateKey(HKEY_CURRENT_USER, Narrow(targets[i].keyPath), KEY_WRITE));
+    }
+    Listener listener;
+    ChangeWatcher watcher(listener.Handle(), Listener::kMessage, targets);
+    std::vector<size_t> beyond;
+    for (size_t i = 31; i < targets.size(); ++i) beyond.push_back(i);
+    EXPECT_EQ(watcher.UnarmedAtStart(), beyond) << "two handles a key: 31 keys fit";
+    const wchar_t data[] = L"x";
+    RegSetValueExW(keys[30].get(), L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                   sizeof data);
+    EXPECT_EQ(listener.Collect(ChangeWatcher::kChanged, 1000), std::vector<LPARAM>{30});
+    keys.clear();
     RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
 }
