@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -70,6 +71,19 @@ std::string StringData(const std::vector<BYTE>& data) {
     if (data.size() < sizeof(wchar_t)) return {};
     const auto* text = reinterpret_cast<const wchar_t*>(data.data());
     return Narrow(std::wstring_view(text, wcsnlen(text, data.size() / sizeof(wchar_t))));
+}
+
+// A string whose text gives back its data, with or without the closing
+// NUL: no NUL inside, no broken UTF-16.
+bool StringRoundTrips(const std::vector<BYTE>& data, const std::string& text) {
+    std::wstring wide = Widen(text);
+    for (int withNul = 0; withNul < 2; ++withNul, wide.push_back(L'\0')) {
+        const auto* bytes = reinterpret_cast<const BYTE*>(wide.data());
+        if (std::equal(data.begin(), data.end(), bytes, bytes + wide.size() * sizeof(wchar_t))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 struct RegistryValue {
@@ -176,7 +190,8 @@ void ImportSettings(const std::string& product, const std::string& iniPath) {
     }
 }
 
-bool ExportSettings(const std::string& product, const std::string& iniPath) {
+bool ExportSettings(const std::string& product, const std::string& iniPath,
+                    std::vector<std::string>* carried) {
     RegKey key = CreateUserKey(SettingsKeyOf(product), KEY_READ);
     if (!key) return false;
     std::vector<RegistryValue> values;
@@ -184,16 +199,42 @@ bool ExportSettings(const std::string& product, const std::string& iniPath) {
     std::string text;
     ReadTextFile(iniPath, text);
     IniDocument ini(text);
+    std::vector<std::string> held;
     for (const RegistryValue& value : values) {
+        bool stored = false;
         if (value.type == REG_SZ) {
-            ini.SetValue(kStringSection, value.name, StringData(value.data));
+            const std::string data = StringData(value.data);
+            // What would come back otherwise must not go in: the next
+            // start would write it over the value.
+            stored = StringRoundTrips(value.data, data) &&
+                     ini.SetValue(kStringSection, value.name, data);
         } else if (value.type == REG_DWORD && value.data.size() == sizeof(DWORD)) {
             int32_t number = 0;
             std::memcpy(&number, value.data.data(), sizeof number);
-            ini.SetValue(kDwordSection, value.name, std::to_string(number));
+            stored = ini.SetValue(kDwordSection, value.name, std::to_string(number));
         }
+        if (stored) held.push_back(value.name);
     }
-    return WriteTextFile(iniPath, ini.Text());
+    if (!WriteTextFile(iniPath, ini.Text())) return false;
+    if (carried) *carried = std::move(held);
+    return true;
+}
+
+bool MoveSettingsToIni(const std::string& product, const std::string& iniPath) {
+    std::vector<std::string> carried;
+    if (!ExportSettings(product, iniPath, &carried)) return false;
+    if (RegKey key = OpenUserKey(SettingsKeyOf(product), KEY_SET_VALUE | KEY_QUERY_VALUE)) {
+        for (const std::string& name : carried) RegDeleteValueW(key.get(), Widen(name).c_str());
+        DWORD subkeys = 0;
+        DWORD values = 0;
+        const bool empty =
+            RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                             &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+            subkeys == 0 && values == 0;
+        key.reset();
+        if (empty) DeleteSettingsKey(product);
+    }
+    return true;
 }
 
 bool LoadsAtStartup(const std::string& command) {

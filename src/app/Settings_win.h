@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "app/AppInfo.h"
 
@@ -40,6 +41,14 @@ void RemoveMakerKeyIfEmpty();
 void ImportSettings(const std::string& product, const std::string& iniPath);
 // The settings key into "settings.ini", other lines of the file kept. The
 // file is replaced in one step; false, with the file as it was, on failure.
-bool ExportSettings(const std::string& product, const std::string& iniPath);
+// `carried`, when given, receives the names of the values the file now
+// gives back as they are: strings and DWORDs whose names a line can hold.
+bool ExportSettings(const std::string& product, const std::string& iniPath,
+                    std::vector<std::string>* carried = nullptr);
+// A portable copy's exit: the settings into "settings.ini", and out of the
+// registry only what the file now holds. A value it cannot hold (another
+// type, a name such as "a=b", a NUL inside a string) stays, and the key
+// with it; an empty key goes.
+bool MoveSettingsToIni(const std::string& product, const std::string& iniPath);
 
 }  // namespace pellaro

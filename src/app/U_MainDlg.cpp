@@ -530,8 +530,7 @@ void TMainDlg::PortableExit() {
     }
     log_.DetachFile();
     RemoveMakerFolderIfEmpty();
-    if (ExportSettings(kAppTitle, programFolder + kSettingsFileName)) {
-        DeleteSettingsKey(kAppTitle);
+    if (MoveSettingsToIni(kAppTitle, programFolder + kSettingsFileName)) {
         DeleteProgramPathValue(kAppTitle);
         RemoveMakerKeyIfEmpty();
     }

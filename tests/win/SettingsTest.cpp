@@ -8,6 +8,7 @@
 #include "app/IniFile.h"
 #include "app/Settings_win.h"
 #include "app/U_SettingsDlg.h"
+#include "win32/Registry.h"
 
 using namespace pellaro;
 
@@ -117,6 +118,59 @@ TEST_F(SettingsTest, AFailedExportLeavesRegistryAndFileAlone) {
     ReadFileBytes(readOnly, text);
     EXPECT_EQ(text, "[Settings]\r\nPortable=No\r\n");
     EXPECT_EQ(ReadSetting("Portable"), "Yes");
+}
+
+// A portable copy's exit takes out of the registry only what the file now
+// holds as it was; the rest stays, and the key with it.
+TEST_F(SettingsTest, MovingToTheIniFileLeavesWhatItCannotHold) {
+    const std::string ini = folder_.File("settings.ini", "");
+    ASSERT_TRUE(WriteSetting("DisableLightDark", "1"));
+    SetDword("Count", 7);  // and a REG_BINARY "Binary"
+    const struct {
+        const char* why;
+        std::wstring name;
+        DWORD type;
+        std::wstring data;  // with its NUL
+    } kept[] = {
+        {"a name with =", L"a=b", REG_SZ, std::wstring(L"x", 2)},
+        {"a name with a blank at its start", L" lead", REG_SZ, std::wstring(L"x", 2)},
+        {"a name like a section", L"[x", REG_SZ, std::wstring(L"x", 2)},
+        {"a NUL inside a string", L"Nul", REG_SZ, std::wstring(L"a\0b", 4)},
+        {"an expandable string", L"Expand", REG_EXPAND_SZ, std::wstring(L"%x%", 4)},
+    };
+    {
+        RegKey key = OpenKey(HKEY_CURRENT_USER, Narrow(kSettingsKey), KEY_SET_VALUE);
+        ASSERT_TRUE(key);
+        for (const auto& value : kept) {
+            RegSetValueExW(key.get(), value.name.c_str(), 0, value.type,
+                           reinterpret_cast<const BYTE*>(value.data.data()),
+                           static_cast<DWORD>(value.data.size() * sizeof(wchar_t)));
+        }
+    }
+    ASSERT_TRUE(MoveSettingsToIni("Pellaro", ini));
+    std::string text;
+    ReadTextFile(ini, text);
+    const IniDocument document(text);
+    EXPECT_EQ(document.Value("Settings", "DisableLightDark"), "1");
+    EXPECT_EQ(document.Value("Settings_DWORD", "Count"), "7");
+    EXPECT_FALSE(document.Value("Settings", "Nul").has_value()) << "no cut-off copy to import";
+    RegKey key = OpenKey(HKEY_CURRENT_USER, Narrow(kSettingsKey), KEY_READ);
+    ASSERT_TRUE(key);
+    const auto present = [&](const std::wstring& name) {
+        return RegQueryValueExW(key.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) ==
+               ERROR_SUCCESS;
+    };
+    EXPECT_FALSE(present(L"DisableLightDark"));
+    EXPECT_FALSE(present(L"Count"));
+    EXPECT_TRUE(present(L"Binary")) << "another type";
+    for (const auto& value : kept) EXPECT_TRUE(present(value.name)) << value.why;
+    key.reset();
+
+    // With only what the file holds, the key goes.
+    DeleteSettingsKey("Pellaro");
+    ASSERT_TRUE(WriteSetting("Portable", "Yes"));
+    ASSERT_TRUE(MoveSettingsToIni("Pellaro", ini));
+    EXPECT_FALSE(OpenKey(HKEY_CURRENT_USER, Narrow(kSettingsKey), KEY_READ));
 }
 
 TEST_F(SettingsTest, ImportTakesWhatItCanFromABadFile) {
