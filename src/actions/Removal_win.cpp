@@ -102,6 +102,14 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
                kLogInfo);
         return RemovalResult::kRemoved;
     }
+    // A warning may stay open for long, and a program may write its value
+    // again meanwhile: what the user or the black list did not see is not
+    // removed. The next scan judges it as the new entry it is.
+    if ((type != REG_SZ && type != REG_EXPAND_SZ) ||
+        StringOfRawData(record.data) != entry.Command) {
+        LogAdd(log, "Changed since it was listed, not removed : " + EntryToLine(entry), kLogInfo);
+        return RemovalResult::kKept;
+    }
     record.type = type;
     record.view = NativeView(wow64);
     const RecordFirst recorded(journal, journal.Load(log), std::move(record));

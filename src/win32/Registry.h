@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "win32/Handles.h"
@@ -35,6 +36,9 @@ StringValue ReadStringValue(HKEY key, const std::wstring& name, std::string& tex
 // A value of any type as stored: its type and raw bytes; false when it
 // cannot be read.
 bool ReadRawValue(HKEY key, const std::wstring& name, DWORD& type, std::string& data);
+// The text of a string value's raw bytes as ReadStringValue gives it: up to
+// the first NUL, an odd last byte left out.
+std::string StringOfRawData(std::string_view bytes);
 
 // The Uninstall key of the machine's own programs, or of the 32-bit
 // programs on 64-bit Windows (`wow6432Node`), with its trailing backslash.

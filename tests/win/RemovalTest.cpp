@@ -73,8 +73,12 @@ TEST(RemoveEntry, EachRegistryTagInItsViewAndBackByteForByte) {
         DWORD typeBefore = 0;
         std::string before;
         ASSERT_TRUE(ReadValue(c.root, c.path, c.view, "PT Remove/Me", typeBefore, before));
+        // The command as the scan lists it.
+        std::string command;
+        ReadStringValue(OpenKey(c.root, std::string(c.path), KEY_READ | c.view).get(),
+                        L"PT Remove/Me", command, true);
         test::CapturingLog log;
-        EXPECT_EQ(RemoveEntry({c.tag, "PT Remove/Me", "C:\\x.exe"}, RemovalReason::kWarning,
+        EXPECT_EQ(RemoveEntry({c.tag, "PT Remove/Me", command}, RemovalReason::kWarning,
                               scratch.journal, log.get(), true),
                   RemovalResult::kRemoved);
         EXPECT_FALSE(ValueExists(c.root, c.path, c.view, "PT Remove/Me")) << c.tag;
@@ -82,8 +86,8 @@ TEST(RemoveEntry, EachRegistryTagInItsViewAndBackByteForByte) {
             EXPECT_TRUE(ValueExists(c.root, c.path, otherView, "PT Remove/Me")) << c.tag;
         }
         ASSERT_EQ(log.get()->Lines().size(), 1u) << c.tag;
-        EXPECT_TRUE(log.get()->Lines()[0].ends_with(std::string("\tRemoving : ") + c.tag +
-                                                    "\tPT Remove/Me\tC:\\x.exe"));
+        EXPECT_TRUE(log.get()->Lines()[0].ends_with(
+            EntryToLine({std::string("Removing : ") + c.tag, "PT Remove/Me", command})));
 
         const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
         ASSERT_EQ(records.size(), 1u) << c.tag;
@@ -96,8 +100,8 @@ TEST(RemoveEntry, EachRegistryTagInItsViewAndBackByteForByte) {
         EXPECT_EQ(type, c.type) << c.tag;
         EXPECT_EQ(data, before) << c.tag << ": byte for byte";
         EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << "the record is forgotten";
-        EXPECT_TRUE(log.get()->Lines()[0].ends_with(std::string("\tRestoring : ") + c.tag +
-                                                    "\tPT Remove/Me\tC:\\x.exe"));
+        EXPECT_TRUE(log.get()->Lines()[0].ends_with(
+            EntryToLine({std::string("Restoring : ") + c.tag, "PT Remove/Me", command})));
         SetRawValue(c.root, c.path, c.view, "PT Remove/Me", REG_SZ, "");
         TemporaryValue cleanup(c.root, c.path, c.view, "PT Remove/Me", "");
     }
@@ -121,6 +125,38 @@ TEST(RemoveEntry, FailuresAreLoggedAndNothingElseHappens) {
     EXPECT_EQ(caseLog.get()->Lines().size(), 1u) << "a tag in other case matches nothing";
     EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Case"));
     EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << "nothing removed, nothing recorded";
+}
+
+// What was listed is what goes: a value written again with other data, or
+// as another type, after it was listed stays for the next scan to judge.
+TEST(RemoveEntry, AValueChangedSinceItWasListedStays) {
+    ScratchJournal scratch;
+    const struct {
+        const char* change;
+        DWORD type;
+        std::string data;
+    } changes[] = {
+        {"other data", REG_SZ, std::string("C\0:\0\\\0n\0\0\0", 10)},
+        {"another type", REG_BINARY, std::string("C\0:\0\\\0o\0\0\0", 10)},
+    };
+    for (const auto& c : changes) {
+        TemporaryValue cleanup(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Changed", "");
+        SetRawValue(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Changed", c.type, c.data);
+        test::CapturingLog log;
+        EXPECT_EQ(RemoveEntry({"HKCU:Run", "PT Changed", "C:\\o"}, RemovalReason::kBlackList,
+                              scratch.journal, log.get(), true),
+                  RemovalResult::kKept)
+            << c.change;
+        DWORD type = 0;
+        std::string data;
+        ASSERT_TRUE(ReadValue(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Changed", type, data));
+        EXPECT_EQ(type, c.type) << c.change;
+        EXPECT_EQ(data, c.data) << c.change;
+        EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << c.change;
+        EXPECT_TRUE(log.get()->Lines()[0].ends_with(
+            "\tChanged since it was listed, not removed : HKCU:Run\tPT Changed\tC:\\o"))
+            << c.change;
+    }
 }
 
 // A journal that cannot be written stops the removal.
