@@ -32,8 +32,7 @@ std::string RunOnceAndReadLog(const std::string& exe) {
     if (HWND settings = WaitForTopWindow("Settings", 3000, pellaro.id)) {
         WaitUntil([&] { return ClickButton(settings, "Cancel"); }, 5000);
     }
-    HWND status = FindChildByClass(window, "msctls_statusbar32");
-    WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000);
+    WaitForFirstScan(pellaro.id);
     InvokeCommand(window, IDM_OPENLOG);  // saves the log, then opens it
     WaitUntil([&] { return FileExistsNotEmpty(log); }, 10000);
     std::string text;

@@ -31,12 +31,6 @@ bool RunValuePresent() {
     return present;
 }
 
-// Waits for the main window to finish its first scan.
-bool Scanned(HWND window) {
-    HWND status = FindChildByClass(window, "msctls_statusbar32");
-    return WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000);
-}
-
 }  // namespace
 
 TEST(PortableE2e, FirstRunAsksThenTheExitLeavesOnlySettingsIni) {
@@ -61,7 +55,7 @@ TEST(PortableE2e, FirstRunAsksThenTheExitLeavesOnlySettingsIni) {
     EXPECT_EQ(StatusBarText(FindChildByClass(window, "msctls_statusbar32"), 0), "")
         << "the first scan waits for the dialog";
     ASSERT_TRUE(WaitUntil([&] { return ClickButton(settings, "Cancel"); }, 10000));
-    ASSERT_TRUE(Scanned(window));
+    ASSERT_EQ(WaitForFirstScan(first.id), window);
     EXPECT_FALSE(RunValuePresent()) << "cancelling writes no Run value";
     EXPECT_TRUE(ProgramPathRecorded("Pellaro"));
     EXPECT_TRUE(WideDirectoryExists(dataFolder));
@@ -77,9 +71,8 @@ TEST(PortableE2e, FirstRunAsksThenTheExitLeavesOnlySettingsIni) {
 
     // The next start finds its settings: no dialog.
     Process second = Launch(program.Path(), {});
-    window = WaitForTopWindow("Pellaro v", 30000, second.id);
+    window = WaitForFirstScan(second.id);
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(Scanned(window));
     EXPECT_EQ(FindTopWindow("Settings", second.id), nullptr);
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(WaitForExit(second, 20000), 0u);

@@ -20,12 +20,10 @@ int RowNamed(HWND list, const std::string& name) { return ListViewFindRow(list, 
 TEST(ScanE2e, AValueAddedWhileRunningAppearsWithinTwoSecondsAndTheCountFollows) {
     test::ProgramCopy program("scan", true);
     Process pellaro = Launch(program.Path(), {});
-    HWND window = WaitForTopWindow("Pellaro v", 30000, pellaro.id);
+    HWND window = WaitForFirstScan(pellaro.id);
     ASSERT_NE(window, nullptr);
     HWND list = FindChildByClass(window, "SysListView32");
     HWND status = FindChildByClass(window, "msctls_statusbar32");
-    ASSERT_TRUE(list && status);
-    ASSERT_TRUE(WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 10000));
     const int before = ListViewRowCount(list);
     EXPECT_EQ(StatusBarText(status, 0), std::to_string(before) + " items");
 

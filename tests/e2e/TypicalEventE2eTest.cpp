@@ -41,10 +41,8 @@ TEST(TypicalEventE2e, WarnedBlackListedRemovedAndLaterRemovedWithoutAQuestion) {
     test::InstalledMark installed;  // the log and the lists outlive the run
     test::ProgramCopy program("typical", false);
     Process pellaro = Launch(program.Path(), {});
-    HWND window = WaitForTopWindow("Pellaro v", 30000, pellaro.id);
+    HWND window = WaitForFirstScan(pellaro.id);
     ASSERT_NE(window, nullptr);
-    HWND status = FindChildByClass(window, "msctls_statusbar32");
-    ASSERT_TRUE(WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, 15000));
 
     const std::string command = "C:\\Tools\\typical.exe --tray";
     const std::string line = "HKCU:Run\tPT Typical\t" + command;
