@@ -121,9 +121,7 @@ bool OffersTls12() {
     return accepted;
 }
 
-bool IsSecureChannelFailure(DWORD error) {
-    return error == ERROR_WINHTTP_SECURE_FAILURE || error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR;
-}
+bool IsSecureChannelFailure(DWORD error) { return error == ERROR_WINHTTP_SECURE_CHANNEL_ERROR; }
 
 std::shared_ptr<HttpRequest> StartHttpGet(const std::string& address,
                                           const HttpRequestSettings& settings, HWND window,

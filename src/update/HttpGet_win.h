@@ -45,7 +45,9 @@ private:
 inline constexpr DWORD kSecureProtocols = 0x80 | 0x200 | 0x800;  // TLS 1.0, 1.1, 1.2
 // Whether this system's WinHTTP accepts TLS 1.2 among the protocols.
 bool OffersTls12();
-// A request error that says no secure channel could be made.
+// A request error that says no secure channel could be made: no protocol
+// or cipher in common. A certificate that fails its checks is not one:
+// going on unencrypted then would hand the answer to whoever forged it.
 bool IsSecureChannelFailure(DWORD error);
 
 // Starts the GET; `window` receives `message` with `tag` in wParam and an

@@ -103,6 +103,8 @@ TEST(UpdateEngine, NoSecureChannelFallsBackToPlainHttp) {
         fellBack = fellBack || line.ends_with("\tRivuRida : No SSL / Back to HTTP");
     }
     EXPECT_TRUE(fellBack);
+    EXPECT_FALSE(IsSecureChannelFailure(ERROR_WINHTTP_SECURE_FAILURE))
+        << "a certificate that fails its checks is no reason to go unencrypted";
 }
 
 TEST(UpdateEngine, SendsTheQueryAndHeadersAndLogsTheOutcome) {
