@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Settings_win.h"
 #include "app/U_MainDlg.h"
 #include "app/U_ZaltUtils_win.h"
 #include "monitor/PloFct.h"
@@ -185,6 +186,8 @@ int wmain() {
     int run = 0;
     for (const int entries : {50, 10000}) {
         const Data data(entries);
+        // Not a first run, whatever the tests left: no settings dialog waits.
+        RecordProgramPath(kAppTitle, ProgramPath());
         TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Main"});
         dlg.Create(GetModuleHandleW(nullptr));
         dlg.AppEvtActivate();
