@@ -24,16 +24,26 @@ bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
     snapshot.Assign(std::move(freshLines));
     LogAdd(log, "Cleaning", kLogVerbose);
 
+    // The black list acts first, so that no removal waits for the answer to
+    // a warning (a user may leave one open and log off). Each line is
+    // judged again when its turn comes: an answer changes the lists.
     const PolicyContext context{previous, whiteList, blackList, programPath, firstScan};
-    const size_t count = snapshot.Count();
-    for (size_t i = 0; i < count; ++i) {
+    const auto removeBlackListed = [&](size_t i) {
+        const TSuEntry entry = LineToEntry(snapshot[i]);
+        effects.RemoveEntry(entry);
+        LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
+    };
+    std::vector<bool> removed(snapshot.Count(), false);
+    for (size_t i = 0; i < snapshot.Count(); ++i) {
+        if (JudgeLine(snapshot[i], snapshot.KeyAt(i), context) == Verdict::kBlackListed) {
+            removeBlackListed(i);
+            removed[i] = true;
+        }
+    }
+    for (size_t i = 0; i < snapshot.Count(); ++i) {
+        if (removed[i]) continue;
         switch (JudgeLine(snapshot[i], snapshot.KeyAt(i), context)) {
-            case Verdict::kBlackListed: {
-                const TSuEntry entry = LineToEntry(snapshot[i]);
-                effects.RemoveEntry(entry);
-                LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
-                break;
-            }
+            case Verdict::kBlackListed: removeBlackListed(i); break;
             case Verdict::kWarn: {
                 const TSuEntry entry = LineToEntry(snapshot[i]);
                 LogAdd(log, WarningLogText(entry), kLogInfo);

@@ -32,7 +32,8 @@ struct PolicyContext {
 
 Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyContext& context);
 
-// What rules 5 and 7 do; the scan calls them in snapshot order.
+// What rules 5 and 7 do; the scan calls each in snapshot order, every
+// removal of rule 5 before the first warning of rule 7.
 class ScanEffects {
 public:
     virtual ~ScanEffects() = default;

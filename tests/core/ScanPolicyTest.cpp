@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "FakeLogEnvironment.h"
 #include "monitor/ScanPolicy.h"
 
@@ -12,10 +14,19 @@ constexpr char kOwnLine[] = "HKCU:Run\tPellaro\tC:\\Apps\\Pellaro.exe /minimized
 
 class RecordingEffects : public ScanEffects {
 public:
-    void RemoveEntry(const TSuEntry& entry) override { removed.push_back(EntryToLine(entry)); }
-    void ShowWarning(const TSuEntry& entry) override { warned.push_back(EntryToLine(entry)); }
+    void RemoveEntry(const TSuEntry& entry) override {
+        removed.push_back(EntryToLine(entry));
+        events.push_back("remove " + entry.Name);
+    }
+    void ShowWarning(const TSuEntry& entry) override {
+        warned.push_back(EntryToLine(entry));
+        events.push_back("warn " + entry.Name);
+        if (answer) answer(entry);
+    }
     std::vector<std::string> removed;
     std::vector<std::string> warned;
+    std::vector<std::string> events;              // both, in the order they came
+    std::function<void(const TSuEntry&)> answer;  // the user's, while a warning is open
 };
 
 // Runs scans over given location contents, as the main window does.
@@ -108,6 +119,21 @@ TEST_F(ScanPolicyTest, WhiteListWinsOverBlackList) {
     EXPECT_EQ(effects_.removed, std::vector<std::string>{"HKCU:Run\tBlack\tC:\\BLACK.exe"});
     EXPECT_EQ(effects_.warned, std::vector<std::string>{"HKCU:RunOnce\tBlack\tC:\\black.exe"})
         << "the tag is part of the identity";
+}
+
+// No removal waits for the answer to a warning; an answer that black-lists
+// a line removes its twin further on without a second question.
+TEST_F(ScanPolicyTest, TheBlackListActsBeforeAnyWarningAndAnswersCount) {
+    black_.Add("HKCU:Run\tLate\tC:\\late.exe");
+    Scan({}, true);
+    const auto blackListed = [this](const TSuEntry& entry) { black_.Add(EntryToLine(entry)); };
+    effects_.answer = blackListed;
+    ApplyScan(snapshot_,
+              {"HKCU:Run\tAsk\tC:\\ask.exe", "HKCU:Run\tLate\tC:\\late.exe",
+               "HKCU:Run\tAsk\tC:\\ask.exe", "HKCU:Run\tOther\tC:\\other.exe"},
+              white_, black_, kProgram, false, &log_, effects_);
+    EXPECT_EQ(effects_.events,
+              (std::vector<std::string>{"remove Late", "warn Ask", "remove Ask", "warn Other"}));
 }
 
 TEST_F(ScanPolicyTest, ComingBackAfterVanishingIsNewAgain) {
