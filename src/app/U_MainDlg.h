@@ -131,6 +131,8 @@ private:
     using Handled = std::optional<LRESULT>;
     static constexpr UINT_PTR kScanTimer = 1;  // SuTmr
     static constexpr UINT kScanInterval = 2000;
+    static constexpr UINT_PTR kStartupFallbackTimer = 2;
+    static constexpr UINT_PTR kTrayRetryTimer = 3;
     // The update engine's completion, handled as a message of the main
     // window: its question then runs with the engine's own stack unwound.
     static constexpr UINT kUpdateDoneMessage = WM_APP + 3;
