@@ -25,23 +25,22 @@ bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
     LogAdd(log, "Cleaning", kLogVerbose);
 
     // The black list acts first, so that no removal waits for the answer to
-    // a warning (a user may leave one open and log off). Each line is
-    // judged again when its turn comes: an answer changes the lists.
+    // a warning (a user may leave one open and log off). A line to warn
+    // about is judged again when its turn comes: an answer changes the
+    // lists (no other verdict can change that way).
     const PolicyContext context{previous, whiteList, blackList, programPath, firstScan};
     const auto removeBlackListed = [&](size_t i) {
         const TSuEntry entry = LineToEntry(snapshot[i]);
         effects.RemoveEntry(entry);
         LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
     };
-    std::vector<bool> removed(snapshot.Count(), false);
+    std::vector<Verdict> verdicts(snapshot.Count());
     for (size_t i = 0; i < snapshot.Count(); ++i) {
-        if (JudgeLine(snapshot[i], snapshot.KeyAt(i), context) == Verdict::kBlackListed) {
-            removeBlackListed(i);
-            removed[i] = true;
-        }
+        verdicts[i] = JudgeLine(snapshot[i], snapshot.KeyAt(i), context);
+        if (verdicts[i] == Verdict::kBlackListed) removeBlackListed(i);
     }
     for (size_t i = 0; i < snapshot.Count(); ++i) {
-        if (removed[i]) continue;
+        if (verdicts[i] != Verdict::kWarn) continue;
         switch (JudgeLine(snapshot[i], snapshot.KeyAt(i), context)) {
             case Verdict::kBlackListed: removeBlackListed(i); break;
             case Verdict::kWarn: {
