@@ -26,7 +26,6 @@ public:
     std::string KeyOf(std::string_view line) const { return comparer_->IdentityKey(line); }
 
     void Add(std::string line);
-    void DeleteAt(size_t index) { EraseAt({index}); }
     // Deletes the lines at these positions (any order, repeats and npos
     // ignored) in one pass: many deletes cost one rebuild of the index.
     void EraseAt(std::vector<size_t> positions);

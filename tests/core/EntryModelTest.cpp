@@ -207,7 +207,7 @@ TEST(EntryLineList, IdentityIgnoresCaseOverTheWholeLineAndTakesTheFirstMatch) {
     EXPECT_EQ(list.Find("HKCU:Run\tTool\tC:\\tool.exe "), EntryLineList::npos) << "whole line";
     EXPECT_EQ(list.Find("HKCU:Run\tTool"), EntryLineList::npos);
 
-    list.DeleteAt(0);  // delete-first-match leaves the duplicate, now first
+    list.EraseAt({0});  // deleting the first match leaves the duplicate, now first
     EXPECT_EQ(list.Find("HKCU:Run\tTool\tC:\\tool.exe"), 1u);
     EXPECT_EQ(list.Find("HKCU:Run\tOther\tC:\\OTHER.exe"), 0u);
     list.Add("Startup (User)\ta.lnk\tC:\\a.exe");
