@@ -5,6 +5,7 @@
 #include "MainDlgFixture.h"
 #include "RegistryFixture.h"
 #include "TestSupport.h"
+#include "actions/FileUtils_win.h"
 #include "monitor/ChangeWatcher_win.h"
 #include "win32/Registry.h"
 
@@ -90,6 +91,8 @@ namespace {
 class MissingStartupFolderTest : public ChangeNotificationTest {
 protected:
     void SetUp() override {
+        // A run that died here left the folder aside: it goes back first.
+        if (!WideDirectoryExists(folder_)) MoveFileW(Widen(aside_).c_str(), Widen(folder_).c_str());
         ASSERT_TRUE(MoveFileW(Widen(folder_).c_str(), Widen(aside_).c_str()));
         moved_ = true;
     }
@@ -99,7 +102,8 @@ protected:
         RemoveDirectoryW(Widen(folder_).c_str());
         EXPECT_TRUE(MoveFileW(Widen(aside_).c_str(), Widen(folder_).c_str()));
     }
-    const std::string folder_ = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    const std::string folder_ =
+        GetSpecialFolderPath(KnownFolder::kStartupUser, FolderLookUp::kEvenIfMissing);
     const std::string aside_ = folder_ + " (moved aside by a test)";
     bool moved_ = false;
 };
