@@ -265,6 +265,8 @@ TEST(RemoveEntry, RestoringOverADifferentValueAsksFirst) {
         << "a declined restore is no restore";
 }
 
+namespace {
+
 // A full journal: 500 records, the oldest a moved file, "PT oldest.bat".
 void FillJournal(const JournalFile& journal) {
     std::vector<RemovalRecord> records(kJournalLimit);
@@ -279,6 +281,8 @@ void FillJournal(const JournalFile& journal) {
     ASSERT_TRUE(WriteFileAtomically(journal.RemovedFolder() + "PT oldest.bat", "old"));
     ASSERT_TRUE(journal.Save(records));
 }
+
+}  // namespace
 
 TEST(RemoveEntry, TheJournalKeepsTheNewest500AndTheirFiles) {
     ScratchJournal scratch;
