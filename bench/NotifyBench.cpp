@@ -57,23 +57,6 @@ HWND VisibleWarning(DWORD processId) {
     return warning && IsWindowVisible(warning) ? warning : nullptr;
 }
 
-struct Running {
-    Process process;
-    HWND window = nullptr;
-};
-
-// A portable copy started and through its first scan.
-Running Start(const test::ProgramCopy& program) {
-    Running running{Launch(program.Path(), {}), nullptr};
-    running.window = WaitForFirstScan(running.process.id);
-    return running;
-}
-
-void Stop(Running& running) {
-    if (running.window) PostMessageW(running.window, WM_CLOSE, 0, 0);
-    WaitForExit(running.process, 20000);
-}
-
 void Report(const char* what, std::vector<double> times) {
     std::sort(times.begin(), times.end());
     if (times.empty()) return;
@@ -107,7 +90,7 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
     } else {
         SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", L"1");
     }
-    Running running = Start(program);
+    Running running = StartThroughFirstScan(program.Path());
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pause(50, 400);
     std::vector<double> registry, folder;
@@ -197,7 +180,7 @@ void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
     }
     test::MakeDataFolder();
     WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
-    Running running = Start(program);
+    Running running = StartThroughFirstScan(program.Path());
     std::printf("idle CPU, %4d entries, %-13s: %.3f %% of a core over %lu s\n", entries,
                 notifications ? "notifications" : "poll only",
                 IdlePercent("notify-bench\\Pellaro.exe"), kIdleSeconds);

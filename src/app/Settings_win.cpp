@@ -68,9 +68,17 @@ bool SetString(HKEY key, const std::string& name, const std::string& text) {
 }
 
 std::string StringData(const std::vector<BYTE>& data) {
-    if (data.size() < sizeof(wchar_t)) return {};
-    const auto* text = reinterpret_cast<const wchar_t*>(data.data());
-    return Narrow(std::wstring_view(text, wcsnlen(text, data.size() / sizeof(wchar_t))));
+    return StringOfRawData(
+        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+}
+
+// No values and no subkeys.
+bool KeyIsEmpty(HKEY key) {
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                            nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+           subkeys == 0 && values == 0;
 }
 
 // A string whose text gives back its data, with or without the closing
@@ -161,17 +169,9 @@ void DeleteSettingsKey(const std::string& product) {
 }
 
 void RemoveMakerKeyIfEmpty() {
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    {
-        RegKey key = OpenUserKey(kMakerKeyPath, KEY_READ);
-        if (!key ||
-            RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                             &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
-            return;
-        }
-    }
-    if (subkeys == 0 && values == 0) {
+    bool empty = false;
+    if (const RegKey key = OpenUserKey(kMakerKeyPath, KEY_READ)) empty = KeyIsEmpty(key.get());
+    if (empty) {  // asked with the key closed again
         RegDeleteKeyExW(HKEY_CURRENT_USER, Widen(kMakerKeyPath).c_str(), NativeView(), 0);
     }
 }
@@ -225,12 +225,7 @@ bool MoveSettingsToIni(const std::string& product, const std::string& iniPath) {
     if (!ExportSettings(product, iniPath, &carried)) return false;
     if (RegKey key = OpenUserKey(SettingsKeyOf(product), KEY_SET_VALUE | KEY_QUERY_VALUE)) {
         for (const std::string& name : carried) RegDeleteValueW(key.get(), Widen(name).c_str());
-        DWORD subkeys = 0;
-        DWORD values = 0;
-        const bool empty =
-            RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                             &values, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-            subkeys == 0 && values == 0;
+        const bool empty = KeyIsEmpty(key.get());
         key.reset();
         if (empty) DeleteSettingsKey(product);
     }

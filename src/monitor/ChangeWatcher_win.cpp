@@ -1,6 +1,8 @@
 #include "monitor/ChangeWatcher_win.h"
 
+#include "actions/FileUtils_win.h"
 #include "win32/Registry.h"
+#include "win32/WideText.h"
 
 namespace pellaro {
 
@@ -20,11 +22,6 @@ std::wstring ParentPath(const std::wstring& path) {
     parent.resize(at);
     if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
     return parent;
-}
-
-bool FolderExists(const std::wstring& path) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 // What one target costs of the wait's handles.
@@ -101,7 +98,7 @@ bool ChangeWatcher::ArmFolder(Watch& watch) {
         }
         // Made between the look-up and the arming, unseen by the parent's
         // watch: then it is watched itself.
-        if (!watch.folder || !watch.onParent || !FolderExists(folder)) break;
+        if (!watch.folder || !watch.onParent || !WideDirectoryExists(Narrow(folder))) break;
     }
     return watch.armed = static_cast<bool>(watch.folder);
 }

@@ -45,23 +45,6 @@ void DeleteValue(HKEY root, const char* path, REGSAM view, const char* name) {
     }
 }
 
-// A running copy through its first scan.
-struct Running {
-    Process process;
-    HWND window = nullptr;
-};
-
-Running Start(const test::ProgramCopy& program) {
-    Running running{Launch(program.Path(), {}), nullptr};
-    running.window = WaitForFirstScan(running.process.id);
-    return running;
-}
-
-void Stop(Running& running) {
-    PostMessageW(running.window, WM_CLOSE, 0, 0);
-    EXPECT_EQ(WaitForExit(running.process, 20000), 0u);
-}
-
 // The warning's three fields, or empty when none came; the warning is then
 // answered with the button.
 std::vector<std::string> AnswerWarning(const Running& running, const char* button) {
@@ -92,7 +75,7 @@ std::vector<std::string> AnswerWarning(const Running& running, const char* butto
 
 TEST(BlindSpotsE2e, NewLocationsAndExpandableValuesAreWarnedAboutAndRemoved) {
     test::ProgramCopy program("blind-spots", true);
-    Running running = Start(program);
+    Running running = StartThroughFirstScan(program.Path());
     ASSERT_NE(running.window, nullptr);
     const struct {
         const char* tag;
@@ -132,14 +115,14 @@ TEST(BlindSpotsE2e, NewLocationsAndExpandableValuesAreWarnedAboutAndRemoved) {
     Sleep(2500);  // a full poll period
     EXPECT_FALSE(FindTopWindow("New entry detected !", running.process.id))
         << "no entry was listed twice";
-    Stop(running);
+    EXPECT_EQ(Stop(running), 0u);
 }
 
 // Without its shell Windows cannot log on: "Remove" puts the default back.
 TEST(BlindSpotsE2e, AChangedWinlogonShellIsWarnedAboutAndRemoveRestoresTheDefault) {
     ASSERT_EQ(ValueData(HKEY_LOCAL_MACHINE, kWinlogon, KEY_WOW64_64KEY, "Shell"), "explorer.exe");
     test::ProgramCopy program("winlogon", true);
-    Running running = Start(program);
+    Running running = StartThroughFirstScan(program.Path());
     ASSERT_NE(running.window, nullptr);
     const std::string changed = "explorer.exe, C:\\pt-shell.exe";
     SetValue(HKEY_LOCAL_MACHINE, kWinlogon, KEY_WOW64_64KEY, "Shell", REG_SZ, changed);
@@ -152,7 +135,7 @@ TEST(BlindSpotsE2e, AChangedWinlogonShellIsWarnedAboutAndRemoveRestoresTheDefaul
         },
         5000))
         << "the default is back, the value kept";
-    Stop(running);
+    EXPECT_EQ(Stop(running), 0u);
     SetValue(HKEY_LOCAL_MACHINE, kWinlogon, KEY_WOW64_64KEY, "Shell", REG_SZ, "explorer.exe");
 }
 
@@ -166,7 +149,7 @@ TEST(BlindSpotsE2e, RunNowSplitsAQuotedPathFromItsArguments) {
     test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Run Split",
                                "\"" + tool + "\" --flag value");
     test::ProgramCopy program("run-split", true);
-    Running running = Start(program);
+    Running running = StartThroughFirstScan(program.Path());
     ASSERT_NE(running.window, nullptr);
     HWND list = FindChildByClass(running.window, "SysListView32");
     ASSERT_TRUE(WaitUntil([&] { return ListViewFindRow(list, 1, "PT Run Split") >= 0; }, 10000));
@@ -174,7 +157,7 @@ TEST(BlindSpotsE2e, RunNowSplitsAQuotedPathFromItsArguments) {
     ASSERT_TRUE(ClickButton(running.window, "Run now"));
     EXPECT_TRUE(WaitUntil([&] { return WideFileExists(folder + "\\marker.txt"); }, 10000));
     EXPECT_EQ(test::FileText(folder + "\\marker.txt"), "--flag|value");
-    Stop(running);
+    EXPECT_EQ(Stop(running), 0u);
     DeleteFolderFiles(folder, "*");
     RemoveDirectoryW(Widen(folder).c_str());
 }
@@ -186,10 +169,10 @@ TEST(BlindSpotsE2e, AnOldBlackListLineStillMatches) {
                                     "HKCU:Run\tPT Old Black\tC:\\old.exe\r\n"));
     test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Old Black", "C:\\old.exe");
     test::ProgramCopy program("old-black", true);
-    Running running = Start(program);
+    Running running = StartThroughFirstScan(program.Path());
     ASSERT_NE(running.window, nullptr);
     EXPECT_TRUE(WaitUntil([] { return !test::UserRunValueExists("PT Old Black"); }, 10000));
     EXPECT_FALSE(FindTopWindow("New entry detected !", running.process.id));
-    Stop(running);
+    EXPECT_EQ(Stop(running), 0u);
     DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
 }

@@ -211,4 +211,15 @@ HWND WaitForFirstScan(DWORD processId, DWORD timeoutMs) {
     return WaitUntil([&] { return !StatusBarText(status, 0).empty(); }, left) ? window : nullptr;
 }
 
+Running StartThroughFirstScan(const std::string& exePath) {
+    Running running{Launch(exePath, {}), nullptr};
+    running.window = WaitForFirstScan(running.process.id);
+    return running;
+}
+
+DWORD Stop(Running& running) {
+    if (running.window) PostMessageW(running.window, WM_CLOSE, 0, 0);
+    return WaitForExit(running.process, 20000);
+}
+
 }  // namespace pellaro::driver

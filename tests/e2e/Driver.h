@@ -63,4 +63,14 @@ std::string StatusBarText(HWND statusBar, int part);
 // the status bar; null when that did not happen in time.
 HWND WaitForFirstScan(DWORD processId, DWORD timeoutMs = 30000);
 
+// A program started and through its first scan; `window` is null when it
+// did not get there in time.
+struct Running {
+    Process process;
+    HWND window = nullptr;
+};
+Running StartThroughFirstScan(const std::string& exePath);
+// Closes its main window; the exit code, or STILL_ACTIVE after 20 s.
+DWORD Stop(Running& running);
+
 }  // namespace pellaro::driver
