@@ -13,7 +13,7 @@
 
 #include "lists/U_EditorDlg.h"
 #include "resource.h"
-#include "win32/LocaleCompare.h"
+#include "win32/OrdinalCompare.h"
 
 using namespace pellaro;
 
@@ -33,7 +33,7 @@ HWND WaitForEditor() {
 // Opens the editor on `lines`, selects every `step`-th row, clicks "Remove"
 // and closes; the click's milliseconds and the lines left.
 double TimedRemove(const std::vector<std::string>& lines, int step, size_t& left) {
-    LocaleTextComparer comparer;
+    OrdinalTextComparer comparer;
     EntryLineList list(comparer);
     list.Assign(lines);
     double milliseconds = -1;

@@ -13,7 +13,7 @@ namespace {
 
 class NoEffects : public ScanEffects {
 public:
-    void RemoveEntry(const TSuEntry&) override { ++removed; }
+    void RemoveEntry(const TSuEntry&, bool) override { ++removed; }
     void ShowWarning(const TSuEntry&) override { ++warned; }
     int removed = 0;
     int warned = 0;

@@ -23,7 +23,7 @@
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
 #include "win32/FileIo.h"
-#include "win32/LocaleCompare.h"
+#include "win32/OrdinalCompare.h"
 #include "win32/WideText.h"
 
 using namespace pellaro;
@@ -195,10 +195,10 @@ int wmain() {
         for (const std::string& line : ListLines("Black ", 10000)) dlg.BlackList()->Add(line);
 
         // A first scan: every entry new, each looked up in both lists.
-        LocaleTextComparer comparer;
+        OrdinalTextComparer comparer;
         EntryLineList snapshot(comparer);
         class NoEffects : public ScanEffects {
-            void RemoveEntry(const TSuEntry&) override {}
+            void RemoveEntry(const TSuEntry&, bool) override {}
             void ShowWarning(const TSuEntry&) override {}
         } effects;
         std::vector<double> bare, steady, first;

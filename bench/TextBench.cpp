@@ -44,6 +44,9 @@ int main() {
         "CleanCopyright, trailing words",
         [](size_t bytes) { return "Acme" + Repeated(" (C) 2001 12", bytes); }, CleanCopyright);
     Measure(
+        "CleanCopyright, commas", [](size_t bytes) { return Repeated(",", bytes); },
+        CleanCopyright);
+    Measure(
         "CleanName, trailing addresses",
         [](size_t bytes) { return "Acme" + Repeated(" http://a -", bytes); }, CleanName);
     return 0;

@@ -1,5 +1,7 @@
 #include "actions/CommandLine.h"
 
+#include <algorithm>
+
 #include "app/U_ZaltUtils.h"
 
 namespace pellaro {
@@ -7,6 +9,10 @@ namespace pellaro {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// No path is this long (CreateProcess takes none longer), nor holds these.
+constexpr size_t kMaxPath = 260;
+constexpr char kNotInPaths[] = "\"<>|*?";
 
 // The path as it names a file: itself, else with ".exe" added; empty when
 // neither exists.
@@ -35,20 +41,26 @@ SplitCommandLine SplitCommand(std::string_view command,
     }
     size_t firstEnd = 0;
     while (firstEnd < command.size() && !IsBlank(command[firstEnd])) ++firstEnd;
-    const std::string first(command.substr(0, firstEnd));
-    if (const std::string file = ExistingFile(first, exists); !file.empty()) {
-        return {file, Rest(command, firstEnd)};
-    }
-    // Longest first: "C:\Program Files\Acme Tool\tool.exe -q" before
-    // "C:\Program Files\Acme".
-    for (size_t end = command.size(); end > firstEnd; --end) {
+    SplitCommandLine split{std::string(command.substr(0, firstEnd)), Rest(command, firstEnd)};
+    // "C:\Program Files\Acme Tool\tool.exe -q": "C:\Program.exe", then
+    // "C:\Program Files\Acme.exe", then "...\Acme Tool\tool.exe".
+    bool found = false;
+    const size_t limit = std::min(command.size(), kMaxPath);
+    const size_t bad = command.substr(0, limit).find_first_of(kNotInPaths);
+    const size_t last = std::min(limit, bad);
+    for (size_t end = firstEnd; end <= last; ++end) {
         if (end < command.size() && !IsBlank(command[end])) continue;
-        const std::string prefix(TrimBlanksView(command.substr(0, end)));
-        if (const std::string file = ExistingFile(prefix, exists); !file.empty()) {
-            return {file, Rest(command, end)};
+        if (end > firstEnd && IsBlank(command[end - 1])) continue;  // a run of blanks
+        const std::string file = ExistingFile(std::string(command.substr(0, end)), exists);
+        if (file.empty()) continue;
+        if (found) {
+            split.shadowed = true;
+            break;
         }
+        found = true;
+        split = {file, Rest(command, end)};
     }
-    return {first, Rest(command, firstEnd)};
+    return split;
 }
 
 }  // namespace pellaro

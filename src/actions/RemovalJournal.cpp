@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "actions/RemovalRules.h"
 #include "app/U_ZaltUtils.h"
+#include "monitor/PloFct.h"
 
 namespace pellaro {
 
@@ -82,7 +84,7 @@ bool ParseRecord(std::string_view line, RemovalRecord& record) {
     std::string reason;
     return !record.time.empty() && Unhex(f[1], reason) && ParseReason(reason, record.reason) &&
            Unhex(f[2], record.location) && !record.location.empty() &&
-           ParseNumber(f[3], record.view) && Unhex(f[4], record.name) && !record.name.empty() &&
+           ParseNumber(f[3], record.view) && Unhex(f[4], record.name) &&
            ParseNumber(f[5], record.type) && Unhex(f[6], record.data) &&
            Unhex(f[7], record.command) && Unhex(f[8], record.movedFile);
 }
@@ -98,9 +100,28 @@ const char* ReasonText(RemovalReason reason) {
     return "";
 }
 
-std::string JournalToText(const std::vector<RemovalRecord>& records) {
+std::string RecordFault(const RemovalRecord& r) {
+    const StartupLocation* location = FindLocation(r.location);  // exact tag
+    if (!location) return "unknown location";
+    if (location->kind == LocationKind::kFolder) {
+        if (!IsSafeStartupName(r.name)) return "name outside its Startup folder";
+        if (!IsSafeStartupName(r.movedFile)) return "moved file outside the Removed folder";
+        if (r.view != kDefaultView || r.type != 0 || !r.data.empty()) return "file with value data";
+        return {};
+    }
+    if (r.IsFile()) return "value with a moved file";
+    if (location->kind == LocationKind::kRegistryValue && !SameTextAscii(r.name, location->valueName)) {
+        return "a name its location does not list";
+    }
+    if (r.type != kStringType && r.type != kExpandStringType) return "a type its location does not list";
+    if (r.view != kDefaultView && r.view != kView64) return "unknown registry view";
+    return {};
+}
+
+std::string JournalToText(const JournalText& journal) {
     std::string text = std::string(kHeader) + "\r\n";
-    for (const RemovalRecord& r : records) {
+    for (const std::string& line : journal.damaged) text += line + "\r\n";
+    for (const RemovalRecord& r : journal.records) {
         text += r.time + '\t' + Hex(ReasonText(r.reason)) + '\t' + Hex(r.location) + '\t' +
                 std::to_string(r.view) + '\t' + Hex(r.name) + '\t' + std::to_string(r.type) + '\t' +
                 Hex(r.data) + '\t' + Hex(r.command) + '\t' + Hex(r.movedFile) + "\r\n";
@@ -110,8 +131,8 @@ std::string JournalToText(const std::vector<RemovalRecord>& records) {
 
 JournalText ParseJournalText(std::string_view text) {
     JournalText journal;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     bool first = true;
-    bool named = false;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
@@ -120,15 +141,15 @@ JournalText ParseJournalText(std::string_view text) {
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (first) {
             first = false;
-            named = line == kHeader;
-            if (named) continue;
+            journal.named = line == kHeader;
+            if (journal.named) continue;
         }
         if (line.empty()) continue;
         RemovalRecord record;
-        if (named && ParseRecord(line, record)) {
+        if (journal.named && ParseRecord(line, record) && RecordFault(record).empty()) {
             journal.records.push_back(std::move(record));
         } else {
-            ++journal.damaged;
+            journal.damaged.emplace_back(line);
         }
     }
     return journal;
@@ -150,6 +171,12 @@ std::vector<RemovalRecord> AddToJournal(std::vector<RemovalRecord>& records, Rem
         records.erase(records.begin(), cut);
     }
     return dropped;
+}
+
+bool HoldsRecentRemoval(const std::vector<RemovalRecord>& records, const RemovalRecord& record) {
+    const size_t recent = std::min(records.size(), kJournalLimit / 2);
+    return std::any_of(records.end() - static_cast<long>(recent), records.end(),
+                       [&record](const RemovalRecord& r) { return SameRemoval(r, record); });
 }
 
 std::string UniqueMovedName(std::string_view name, const std::vector<std::string>& taken) {

@@ -38,14 +38,36 @@ inline constexpr size_t kJournalLimit = 500;
 inline constexpr char kJournalFileName[] = "removed.journal";
 inline constexpr char kRemovedFolderName[] = "Removed";
 
+// The registry views a record may name: the one view of 32-bit Windows, or
+// the 64-bit view (KEY_WOW64_64KEY) on 64-bit Windows.
+inline constexpr uint32_t kDefaultView = 0;
+inline constexpr uint32_t kView64 = 0x0100;
+// The value types a watched location lists (REG_SZ, REG_EXPAND_SZ).
+inline constexpr uint32_t kStringType = 1;
+inline constexpr uint32_t kExpandStringType = 2;
+
+// Why a record cannot stand for a removal Pellaro made, or empty when it
+// can. A record is only ever restored to where removal could have taken it
+// from: a known location's tag, a name that location lists, a type it holds
+// and its view; a moved file inside the "Removed" folder.
+std::string RecordFault(const RemovalRecord& record);
+
 struct JournalText {
-    std::vector<RemovalRecord> records;  // oldest first
-    size_t damaged = 0;                  // lines skipped
+    std::vector<RemovalRecord> records;  // oldest first, each without fault
+    // The lines that are no record, or a record with a fault: skipped, and
+    // written back as they were, so that nothing another program put there
+    // is lost, and nothing it names is touched.
+    std::vector<std::string> damaged;
+    // The first line names the journal (or the text is empty). A journal
+    // that is not named is not ours to rewrite.
+    bool named = true;
 };
 
-std::string JournalToText(const std::vector<RemovalRecord>& records);
-// A missing or empty text is an empty journal; a first line that does not
-// name the journal makes every line damaged.
+// The header, the damaged lines as they were, then the records.
+std::string JournalToText(const JournalText& journal);
+// A missing or empty text is an empty journal; a UTF-8 byte-order mark
+// before the first line is allowed. A first line that does not name the
+// journal makes the text not named, and every line damaged.
 JournalText ParseJournalText(std::string_view text);
 
 // Adds the record, keeping the newest kJournalLimit; returns the records
@@ -54,6 +76,10 @@ JournalText ParseJournalText(std::string_view text);
 // value back again and again leaves one record, not hundreds that push
 // every other removal out of the journal.
 std::vector<RemovalRecord> AddToJournal(std::vector<RemovalRecord>& records, RemovalRecord record);
+// Whether the journal already holds this removal among its newer half:
+// then it restores this removal as well, and the journal need not be
+// written again (a program that fights its removal costs no rewrites).
+bool HoldsRecentRemoval(const std::vector<RemovalRecord>& records, const RemovalRecord& record);
 
 // A name in the "Removed" folder for a file, unique against the taken ones:
 // the name itself, else "name (2).ext", "name (3).ext", ...

@@ -7,7 +7,8 @@
 namespace pellaro {
 
 // A name relative to its Startup folder: not empty, no drive, no leading
-// backslash, no ":" (which also rules out alternate streams), no ".." part.
+// backslash, no ":" (which also rules out alternate streams), no control
+// character, no ".." part.
 bool IsSafeStartupName(std::string_view name);
 
 }  // namespace pellaro

@@ -16,6 +16,14 @@ namespace pellaro {
 
 namespace {
 
+// Whether a record still names this moved file: a copy two records share
+// (only a hand-edited journal has such) stays while one of them does.
+bool NamesMovedFile(const std::vector<RemovalRecord>& records, const std::string& movedFile) {
+    return std::any_of(records.begin(), records.end(), [&](const RemovalRecord& r) {
+        return r.IsFile() && SameTextAscii(r.movedFile, movedFile);
+    });
+}
+
 std::string NowText() {
     SYSTEMTIME now;
     GetLocalTime(&now);
@@ -47,28 +55,41 @@ void MakeFoldersFor(const std::string& path) {
 // A removal's record, written before anything is removed. Until the
 // removal is done, the journal as it was can be put back whole: the record
 // it replaced returns, and the files of the records that fell out are
-// deleted only once the removal has succeeded.
+// deleted only once the removal has succeeded. A removal the journal
+// already holds among its recent records writes nothing.
 class RecordFirst {
 public:
-    RecordFirst(const JournalFile& journal, std::vector<RemovalRecord> loaded, RemovalRecord record)
+    RecordFirst(const JournalFile& journal, JournalText loaded, RemovalRecord record)
         : journal_(journal), before_(std::move(loaded)) {
-        std::vector<RemovalRecord> after = before_;
-        dropped_ = AddToJournal(after, std::move(record));
+        if (HoldsRecentRemoval(before_.records, record)) {
+            saved_ = true;
+            return;
+        }
+        JournalText after = before_;
+        dropped_ = AddToJournal(after.records, std::move(record));
         saved_ = journal_.Save(after);
+        written_ = saved_;
+        kept_ = std::move(after.records);
     }
     bool Saved() const { return saved_; }
     void RemovalDone() const {
         for (const RemovalRecord& old : dropped_) {
-            if (old.IsFile()) WideDeleteFile(journal_.RemovedFolder() + old.movedFile);
+            if (old.IsFile() && !NamesMovedFile(kept_, old.movedFile)) {
+                WideDeleteFile(journal_.RemovedFolder() + old.movedFile);
+            }
         }
     }
-    void RemovalFailed() const { journal_.Save(before_); }
+    void RemovalFailed() const {
+        if (written_) journal_.Save(before_);
+    }
 
 private:
     const JournalFile& journal_;
-    std::vector<RemovalRecord> before_;
+    JournalText before_;
     std::vector<RemovalRecord> dropped_;
+    std::vector<RemovalRecord> kept_;
     bool saved_ = false;
+    bool written_ = false;
 };
 
 RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log) {
@@ -100,7 +121,7 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
     if (!ReadRawValue(key.get(), name, type, record.data)) {
         LogAdd(log, std::string("Key/value not found ") + location.keyPath + "/" + entry.Name,
                kLogInfo);
-        return RemovalResult::kRemoved;
+        return RemovalResult::kGone;
     }
     // A warning may stay open for long, and a program may write its value
     // again meanwhile: what the user or the black list did not see is not
@@ -112,16 +133,18 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
     }
     record.type = type;
     record.view = NativeView(wow64);
-    const RecordFirst recorded(journal, journal.Load(log), std::move(record));
+    JournalText loaded;
+    if (!journal.Load(loaded, log)) return NotJournaled(entry, log);
+    const RecordFirst recorded(journal, std::move(loaded), std::move(record));
     if (!recorded.Saved()) return NotJournaled(entry, log);
     // Without its shell or logon program Windows cannot log on: such a
     // value gets Windows' own data back and is never deleted.
     if (location.windowsDefault != WindowsDefault::kNone) {
         const std::wstring data =
             Widen(WindowsDefaultData(location.windowsDefault, SystemFolder()));
-        if (RegSetValueExW(
-                key.get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t))) != ERROR_SUCCESS) {
+        const std::string_view bytes(reinterpret_cast<const char*>(data.c_str()),
+                                     (data.size() + 1) * sizeof(wchar_t));
+        if (WriteRawValue(key.get(), name, REG_SZ, bytes) != ERROR_SUCCESS) {
             LogAdd(log, "Unable to restore the default of " + entry.Name, kLogInfo);
             recorded.RemovalFailed();
             return RemovalResult::kKept;
@@ -130,7 +153,7 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
         recorded.RemovalDone();
         return RemovalResult::kRemoved;
     }
-    if (RegDeleteValueW(key.get(), name.c_str()) != ERROR_SUCCESS) {
+    if (DeleteValue(key.get(), name) != ERROR_SUCCESS) {
         LogAdd(log,
                std::string("Unable to delete key/value ") + location.keyPath + "/" + entry.Name,
                kLogInfo);
@@ -171,6 +194,11 @@ bool DeleteKeptFile(const std::string& path) {
     return false;
 }
 
+// A path in its long-path form, so that a name Windows would take for a
+// device ("nul.bat", "con.txt") or trim ("tool.lnk.") addresses the very
+// file the folder listed.
+std::string ExactPath(const std::string& path) { return Narrow(LongPathForm(path)); }
+
 // A Startup-folder entry: the file its name stands for inside the folder,
 // and only there, moved into the "Removed" folder under a unique name.
 RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
@@ -184,16 +212,20 @@ RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
         LogAdd(log, "Startup folder not found, nothing deleted : " + entry.Name, kLogInfo);
         return RemovalResult::kKept;
     }
-    const std::string path = folder + entry.Name;
+    const std::string path = ExactPath(folder + entry.Name);
     FsRedirectionOff redirectionOff;
-    if (!WideFileExists(path)) return RemovalResult::kRemoved;
-    std::vector<RemovalRecord> records = journal.Load(log);
-    record.movedFile = EarlierCopy(records, record, path, journal);
+    if (!WideFileExists(path)) {
+        LogAdd(log, "File not found : " + folder + entry.Name, kLogInfo);
+        return RemovalResult::kGone;
+    }
+    JournalText loaded;
+    if (!journal.Load(loaded, log)) return NotJournaled(entry, log);
+    record.movedFile = EarlierCopy(loaded.records, record, path, journal);
     if (record.IsFile()) {
-        const RecordFirst recorded(journal, std::move(records), std::move(record));
+        const RecordFirst recorded(journal, std::move(loaded), std::move(record));
         if (!recorded.Saved()) return NotJournaled(entry, log);
         if (!DeleteKeptFile(path)) {
-            LogAdd(log, "Failed to delete : " + path, kLogInfo);
+            LogAdd(log, "Failed to delete : " + folder + entry.Name, kLogInfo);
             recorded.RemovalFailed();
             return RemovalResult::kKept;
         }
@@ -201,20 +233,21 @@ RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
         return RemovalResult::kRemoved;
     }
     std::vector<std::string> taken;
-    for (const RemovalRecord& other : records) taken.push_back(other.movedFile);
+    for (const RemovalRecord& other : loaded.records) taken.push_back(other.movedFile);
     std::string moved = UniqueMovedName(entry.Name, taken);
-    while (WideFileExists(journal.RemovedFolder() + moved)) {
+    while (WideFileExists(ExactPath(journal.RemovedFolder() + moved))) {
         taken.push_back(moved);
         moved = UniqueMovedName(entry.Name, taken);
     }
     record.movedFile = moved;
-    const RecordFirst recorded(journal, std::move(records), std::move(record));
+    const RecordFirst recorded(journal, std::move(loaded), std::move(record));
     if (!recorded.Saved()) return NotJournaled(entry, log);
     const std::string target = journal.RemovedFolder() + moved;
     MakeFoldersFor(target);
-    if (!MoveFileExW(Widen(path).c_str(), Widen(target).c_str(), MOVEFILE_COPY_ALLOWED)) {
-        LogAdd(log, "Failed to delete : " + path, kLogInfo);
-        WideDeleteFile(target);  // what a copy to another drive left of it; the name was free
+    if (!MoveFileExW(Widen(path).c_str(), LongPathForm(target).c_str(), MOVEFILE_COPY_ALLOWED)) {
+        LogAdd(log, "Failed to delete : " + folder + entry.Name, kLogInfo);
+        // What a copy to another drive left of it; the name was free.
+        DeleteFileW(LongPathForm(target).c_str());
         recorded.RemovalFailed();
         return RemovalResult::kKept;
     }
@@ -222,34 +255,183 @@ RemovalResult RemoveFile(const StartupLocation& location, const TSuEntry& entry,
     return RemovalResult::kRemoved;
 }
 
+// A file record's copy back in its Startup folder, which is made again when
+// it went meanwhile. The same bytes there already need no question.
+RestoreResult RestoreFile(const StartupLocation& location, const RemovalRecord& record,
+                          const JournalFile& journal, TKLog* log,
+                          const std::function<bool(const RemovalRecord&)>& allowOverwrite) {
+    std::string folder = GetSpecialFolderPath(location.folder, FolderLookUp::kEvenIfMissing);
+    if (folder.empty()) {
+        LogAdd(log, "Startup folder not found, nothing restored : " + record.name, kLogInfo);
+        return RestoreResult::kFailed;
+    }
+    if (!folder.ends_with('\\')) folder += '\\';
+    const std::string path = folder + record.name;
+    const std::string copy = ExactPath(journal.RemovedFolder() + record.movedFile);
+    FsRedirectionOff redirectionOff;
+    if (!WideFileExists(copy)) {
+        LogAdd(log, "Unable to restore, its copy is lost : " + path, kLogInfo);
+        return RestoreResult::kFailed;
+    }
+    if (WideFileExists(ExactPath(path)) && !SameFileBytes(ExactPath(path), copy) &&
+        !allowOverwrite(record)) {
+        return RestoreResult::kDeclined;
+    }
+    LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
+    MakeFoldersFor(path);
+    if (!MoveFileExW(Widen(copy).c_str(), LongPathForm(path).c_str(),
+                     MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
+        LogAdd(log, "Unable to restore : " + path, kLogInfo);
+        return RestoreResult::kFailed;
+    }
+    return RestoreResult::kRestored;
+}
+
+// A value record back in its key and view, with its type and data; the key
+// is made again when it went.
+RestoreResult RestoreValue(const StartupLocation& location, const RemovalRecord& record,
+                           TKLog* log,
+                           const std::function<bool(const RemovalRecord&)>& allowOverwrite) {
+    // What the list showed is what the data holds: a record that says one
+    // command and holds another is not put back.
+    if (StringOfRawData(record.data) != record.command) {
+        LogAdd(log, "Removal journal : a record whose data is not its command, not restored : " +
+                        EntryToLine(RecordEntry(record)), kLogError);
+        return RestoreResult::kFailed;
+    }
+    const HKEY root = RootOf(location);
+    RegKey key = CreateKey(root, location.keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE | record.view);
+    if (!key) {
+        LogAdd(log,
+               std::string("Unable to open ") + RootKeyShortName(root) + "\\" + location.keyPath,
+               kLogInfo);
+        return RestoreResult::kFailed;
+    }
+    const std::wstring name = Widen(record.name);
+    DWORD type = 0;
+    std::string data;
+    const bool exists = ReadRawValue(key.get(), name, type, data);
+    const bool same = exists && type == record.type && data == record.data;
+    if (exists && !same && !allowOverwrite(record)) return RestoreResult::kDeclined;
+    LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
+    if (WriteRawValue(key.get(), name, record.type, record.data) != ERROR_SUCCESS) {
+        LogAdd(log, "Unable to restore : " + EntryToLine(RecordEntry(record)), kLogInfo);
+        return RestoreResult::kFailed;
+    }
+    return RestoreResult::kRestored;
+}
+
 }  // namespace
 
-std::vector<RemovalRecord> JournalFile::Load(TKLog* log) const {
+bool JournalFile::Load(JournalText& journal, TKLog* log) const {
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExW(Widen(Path()).c_str(), GetFileExInfoStandard, &info)) {
+        cached_.reset();
+        journal = {};
+        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+    }
+    const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    const uint64_t time = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+                          info.ftLastWriteTime.dwLowDateTime;
+    if (cached_ && cached_->size == size && cached_->time == time) {
+        journal = cached_->journal;
+        return true;
+    }
     std::string text;
-    if (!ReadFileBytes(Path(), text)) return {};
-    JournalText journal = ParseJournalText(text);
-    if (journal.damaged > 0) {
+    if (!ReadFileBytes(Path(), text)) {
+        LogAdd(log, "Removal journal : unable to read " + Path(), kLogError);
+        return false;
+    }
+    JournalText parsed = ParseJournalText(text);
+    if (!parsed.named) {
+        // Not a journal this version can read: kept aside whole, and a new
+        // one begins.
+        std::vector<std::string> taken;
+        std::string aside = BackupPath();
+        while (WideFileExists(aside)) {
+            taken.push_back(aside);
+            aside = UniqueMovedName(BackupPath(), taken);
+        }
+        if (!MoveFileExW(Widen(Path()).c_str(), Widen(aside).c_str(), 0)) {
+            LogAdd(log, "Removal journal : not readable, and unable to keep it aside : " + Path(),
+                   kLogError);
+            return false;
+        }
+        LogAdd(log, "Removal journal : not readable, kept aside as " + aside, kLogError);
+        cached_.reset();
+        journal = {};
+        return true;
+    }
+    if (parsed.damaged.size() != damagedLogged_ && !parsed.damaged.empty()) {
         LogAdd(log,
-               "Removal journal : " + std::to_string(journal.damaged) + " damaged records skipped",
+               "Removal journal : " + std::to_string(parsed.damaged.size()) +
+                   " damaged records skipped",
                kLogInfo);
     }
+    damagedLogged_ = parsed.damaged.size();
+    cached_ = Cached{size, time, parsed};
+    journal = std::move(parsed);
+    return true;
+}
+
+std::vector<RemovalRecord> JournalFile::Records(TKLog* log) const {
+    JournalText journal;
+    Load(journal, log);
     return std::move(journal.records);
 }
 
-bool JournalFile::Save(const std::vector<RemovalRecord>& records) const {
-    return WriteFileAtomically(Path(), JournalToText(records));
+bool JournalFile::Save(const JournalText& journal) const {
+    cached_.reset();
+    return WriteFileAtomically(Path(), JournalToText(journal));
 }
 
 bool JournalFile::Forget(const std::vector<RemovalRecord>& forgotten, TKLog* log) const {
-    std::vector<RemovalRecord> records = Load(log);
-    std::erase_if(records, [&](const RemovalRecord& record) {
-        return std::find(forgotten.begin(), forgotten.end(), record) != forgotten.end();
+    JournalText journal;
+    if (!Load(journal, log)) return false;
+    std::vector<RemovalRecord> gone;
+    std::erase_if(journal.records, [&](const RemovalRecord& record) {
+        const bool forget =
+            std::find(forgotten.begin(), forgotten.end(), record) != forgotten.end();
+        if (forget) gone.push_back(record);
+        return forget;
     });
-    if (!Save(records)) return false;
-    for (const RemovalRecord& gone : forgotten) {
-        if (gone.IsFile()) WideDeleteFile(RemovedFolder() + gone.movedFile);
+    if (!Save(journal)) return false;
+    // Only what the journal held, and checked, is deleted.
+    for (const RemovalRecord& record : gone) {
+        if (record.IsFile() && !NamesMovedFile(journal.records, record.movedFile)) {
+            DeleteFileW(LongPathForm(RemovedFolder() + record.movedFile).c_str());
+        }
     }
     return true;
+}
+
+bool JournalFile::CopyExists(const RemovalRecord& record) const {
+    return record.IsFile() && WideFileExists(ExactPath(RemovedFolder() + record.movedFile));
+}
+
+void JournalFile::LogUnnamedFiles(TKLog* log) const {
+    const std::vector<RemovalRecord> records = Records(log);
+    std::vector<std::string> unnamed;
+    const std::function<void(const std::string&)> walk = [&](const std::string& relative) {
+        WIN32_FIND_DATAW data;
+        FindHandle find(FindFirstFileW(LongPathForm(RemovedFolder() + relative + "*").c_str(), &data));
+        if (!find) return;
+        do {
+            const std::string name = Narrow(data.cFileName);
+            if (name == "." || name == "..") continue;
+            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                    walk(relative + name + "\\");
+                }
+            } else if (!NamesMovedFile(records, relative + name)) {
+                unnamed.push_back(relative + name);
+            }
+        } while (FindNextFileW(find.get(), &data));
+    };
+    walk("");
+    for (const std::string& name : unnamed) {
+        LogAdd(log, "Removal journal : no record names " + RemovedFolder() + name, kLogInfo);
+    }
 }
 
 REGSAM RemovalKeyAccess(bool wow64) {
@@ -279,51 +461,17 @@ RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const Jou
 
 RestoreResult RestoreRecord(const RemovalRecord& record, const JournalFile& journal, TKLog* log,
                             const std::function<bool(const RemovalRecord&)>& allowOverwrite) {
-    const StartupLocation* location = FindLocation(record.location);
-    if (!location) return RestoreResult::kFailed;
-    const auto logRestoring = [&] {
-        LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
-    };
-    if (location->kind == LocationKind::kFolder) {
-        const std::string folder = StartupFolderOf(*location);
-        if (folder.empty() || !IsSafeStartupName(record.name)) return RestoreResult::kFailed;
-        const std::string path = folder + record.name;
-        FsRedirectionOff redirectionOff;
-        if (WideFileExists(path) && !allowOverwrite(record)) return RestoreResult::kDeclined;
-        logRestoring();
-        MakeFoldersFor(path);
-        if (!MoveFileExW(Widen(journal.RemovedFolder() + record.movedFile).c_str(),
-                         Widen(path).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
-            LogAdd(log, "Unable to restore : " + path, kLogInfo);
-            return RestoreResult::kFailed;
-        }
-    } else {
-        const HKEY root = RootOf(*location);
-        RegKey key =
-            CreateKey(root, location->keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE | record.view);
-        if (!key) {
-            LogAdd(
-                log,
-                std::string("Unable to open ") + RootKeyShortName(root) + "\\" + location->keyPath,
-                kLogInfo);
-            return RestoreResult::kFailed;
-        }
-        const std::wstring name = Widen(record.name);
-        DWORD type = 0;
-        std::string data;
-        const bool exists = ReadRawValue(key.get(), name, type, data);
-        const bool same = exists && type == record.type && data == record.data;
-        if (exists && !same && !allowOverwrite(record)) return RestoreResult::kDeclined;
-        logRestoring();
-        if (RegSetValueExW(key.get(), name.c_str(), 0, record.type,
-                           reinterpret_cast<const BYTE*>(record.data.data()),
-                           static_cast<DWORD>(record.data.size())) != ERROR_SUCCESS) {
-            LogAdd(log, "Unable to restore : " + EntryToLine(RecordEntry(record)), kLogInfo);
-            return RestoreResult::kFailed;
-        }
+    if (const std::string fault = RecordFault(record); !fault.empty()) {
+        LogAdd(log, "Removal journal : damaged record not restored (" + fault + ")", kLogError);
+        return RestoreResult::kFailed;
     }
-    journal.Forget({record}, log);  // a moved file is back in its place: nothing to delete
-    return RestoreResult::kRestored;
+    const StartupLocation& location = *FindLocation(record.location);
+    const RestoreResult result = location.kind == LocationKind::kFolder
+                                     ? RestoreFile(location, record, journal, log, allowOverwrite)
+                                     : RestoreValue(location, record, log, allowOverwrite);
+    // A moved file is back in its place: forgetting deletes nothing.
+    if (result == RestoreResult::kRestored) journal.Forget({record}, log);
+    return result;
 }
 
 }  // namespace pellaro

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,22 +16,46 @@
 
 namespace pellaro {
 
-// The journal file and the "Removed" folder of a data folder.
+// The journal file and the "Removed" folder of a data folder. The journal
+// is input like any file another program can write: every record is
+// checked (RecordFault) before anything it names is touched.
 class JournalFile {
 public:
     // `dataFolder` ends with a backslash.
     explicit JournalFile(std::string dataFolder) : dataFolder_(std::move(dataFolder)) {}
     std::string Path() const { return dataFolder_ + kJournalFileName; }
+    std::string BackupPath() const { return Path() + ".bak"; }
     std::string RemovedFolder() const { return dataFolder_ + kRemovedFolderName + "\\"; }
-    // The records, oldest first; damaged ones are skipped and logged.
-    std::vector<RemovalRecord> Load(TKLog* log) const;
+    // The journal as stored; damaged records are skipped and logged (once
+    // per change of their number). A file whose first line does not name
+    // the journal is kept aside as "removed.journal.bak" and never written
+    // over. False when the file can be neither read nor kept aside: then
+    // nothing may be recorded.
+    bool Load(JournalText& journal, TKLog* log) const;
+    // The records alone, oldest first.
+    std::vector<RemovalRecord> Records(TKLog* log) const;
     // In one step, like the lists.
-    bool Save(const std::vector<RemovalRecord>& records) const;
+    bool Save(const JournalText& journal) const;
     // Forgets the records, and their moved files with them.
     bool Forget(const std::vector<RemovalRecord>& records, TKLog* log) const;
+    // Whether a file record's moved copy is still in the "Removed" folder.
+    bool CopyExists(const RemovalRecord& record) const;
+    // Logs the files of the "Removed" folder that no record names; they are
+    // never deleted.
+    void LogUnnamedFiles(TKLog* log) const;
 
 private:
+    // The parsed file, kept while its size and time stay: a program that
+    // fights its removal would otherwise have the whole journal read at
+    // every turn.
+    struct Cached {
+        uint64_t size = 0;
+        uint64_t time = 0;
+        JournalText journal;
+    };
     std::string dataFolder_;
+    mutable std::optional<Cached> cached_;
+    mutable size_t damagedLogged_ = 0;
 };
 
 // Registry access for deleting a watched value: the 64-bit view on 64-bit
@@ -38,7 +63,8 @@ private:
 REGSAM RemovalKeyAccess(bool wow64);
 
 enum class RemovalResult {
-    kRemoved,       // gone now, or already gone
+    kRemoved,       // gone now
+    kGone,          // not there any more when the removal came (logged)
     kKept,          // refused, or the delete failed (logged)
     kNotJournaled,  // its record could not be written: nothing was removed (logged)
 };

@@ -52,9 +52,12 @@ void TRemovedDlg::FillList() {
     ListView_DeleteAllItems(list);
     for (size_t row = 0; row < shown_.size(); ++row) {
         const RemovalRecord& record = shown_[row];
+        // A file whose copy is gone cannot come back: the row says so.
+        const std::string command =
+            actions_.CopyLost(record) ? "(copy lost) " + record.command : record.command;
         const std::wstring cells[] = {Widen(record.time), Widen(ReasonText(record.reason)),
                                       Widen(record.location), Widen(record.name),
-                                      Widen(record.command)};
+                                      Widen(command)};
         LVITEMW item = {};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(row);

@@ -15,6 +15,8 @@ public:
     virtual std::vector<RemovalRecord> RemovedRecords() = 0;  // oldest first
     virtual void RestoreRecords(const std::vector<RemovalRecord>& records) = 0;
     virtual void ForgetRecords(const std::vector<RemovalRecord>& records) = 0;
+    // A file record whose moved copy is no longer in the "Removed" folder.
+    virtual bool CopyLost(const RemovalRecord& record) = 0;
 };
 
 class TRemovedDlg : public ModalDialog {

@@ -1,5 +1,5 @@
-// The user's locale decides which texts are equal without regard to case;
-// the portable core asks through this interface.
+// Which texts are equal without regard to case: Windows' own case table
+// decides, so the portable core asks through this interface.
 #pragma once
 
 #include <string>

@@ -36,16 +36,19 @@ std::string EscapeLogText(std::string_view message) {
     return out;
 }
 
+// The separator is the user's setting, and any text: escaped like the
+// message, so that no setting can break a line.
 std::string FormatLogLine(int level, const LocalTime& t, std::string_view timeSeparator,
                           std::string_view message) {
-    const std::string sep(timeSeparator);
-    char stamp[96];
-    std::snprintf(stamp, sizeof stamp, "[%02d-%02d-%02d %02d%s%02d%s%02d]", t.year % 100, t.month,
-                  t.day, t.hour, sep.c_str(), t.minute, sep.c_str(), t.second);
+    const auto two = [](int value) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%02d", value);
+        return std::string(digits);
+    };
+    const std::string sep = EscapeLogText(timeSeparator);
     std::string line = LogLevelName(level);
-    line += '\t';
-    line += stamp;
-    line += '\t';
+    line += "\t[" + two(t.year % 100) + "-" + two(t.month) + "-" + two(t.day) + " " + two(t.hour) +
+            sep + two(t.minute) + sep + two(t.second) + "]\t";
     line += EscapeLogText(message);
     return line;
 }

@@ -326,12 +326,14 @@ void TMainDlg::OnUnwound() {
         scanWanted_ = false;
         ScanEntries();
     }
-    if (!unjournaled_.empty() && !closing_) {
-        std::string lines;
-        for (const std::string& line : std::exchange(unjournaled_, {})) lines += "\r\n" + line;
-        ReportError(MessageOwner(),
-                    "The removal journal cannot be written, so nothing was removed:" + lines);
-    }
+    const auto report = [this](std::vector<std::string>& lines, const std::string& text) {
+        if (lines.empty() || closing_) return;
+        std::string all;
+        for (const std::string& line : std::exchange(lines, {})) all += "\r\n" + line;
+        ReportError(MessageOwner(), text + all);
+    };
+    report(unjournaled_, "The removal journal cannot be written, so nothing was removed:");
+    report(notRemoved_, "Not removed (see the log for why):");
     if (startupCheckWanted_ && !closing_) {
         startupCheckWanted_ = false;
         quietUpdateCheck_ = true;

@@ -30,7 +30,7 @@
 #include "ui/U_about.h"
 #include "update/U_Rivu_Rida.h"
 #include "update/UpdateQuery.h"
-#include "win32/LocaleCompare.h"
+#include "win32/OrdinalCompare.h"
 
 namespace pellaro {
 
@@ -105,17 +105,20 @@ public:
     // Removes one entry from its location, recorded in the journal first;
     // the outcome is logged, and a removed entry's line no longer counts as
     // known. The scan's black list and the warning's "Remove" come here.
-    void RemoveEntry(const TSuEntry& entry, RemovalReason reason);
-    void RemoveEntry(const TSuEntry& entry) override {
-        RemoveEntry(entry, RemovalReason::kBlackList);
+    void RemoveEntry(const TSuEntry& entry, RemovalReason reason, bool quiet = false);
+    void RemoveEntry(const TSuEntry& entry, bool quiet) override {
+        RemoveEntry(entry, RemovalReason::kBlackList, quiet);
     }
     void RemoveWarnedEntry(const TSuEntry& entry) override {
         RemoveEntry(entry, RemovalReason::kWarning);
     }
-    JournalFile Journal() const { return JournalFile(dataFolder_); }
+    const JournalFile& Journal() const { return journal_; }
     // "Removed Entries": the journal's records, and putting them back or
     // forgetting them.
-    std::vector<RemovalRecord> RemovedRecords() override { return Journal().Load(&log_); }
+    std::vector<RemovalRecord> RemovedRecords() override { return journal_.Records(&log_); }
+    bool CopyLost(const RemovalRecord& record) override {
+        return record.IsFile() && !journal_.CopyExists(record);
+    }
     void RestoreRecords(const std::vector<RemovalRecord>& records) override;
     void ForgetRecords(const std::vector<RemovalRecord>& records) override;
     // The main window's commands: each takes the entries of the selected
@@ -203,7 +206,7 @@ private:
     TRemovedDlg removedDlg_{*this};
     TAboutDlg aboutDlg_;
 
-    LocaleTextComparer comparer_;
+    OrdinalTextComparer comparer_;
     RecurringProblems scanProblems_;
     EntryListView entryList_;
 
@@ -215,11 +218,15 @@ private:
     EntryLineList blackList_{comparer_};
     std::unique_ptr<TRivuRida> updateEngine_;
     std::string dataFolder_;
+    JournalFile journal_{""};  // in the data folder, once start-up has found it
     // Lines removed during a scan: dropped from the snapshot when it ends.
     std::vector<std::string> forgotten_;
-    // Removals not carried out because their record could not be written:
-    // reported once the stack has unwound.
+    // Removals not carried out because their record could not be written,
+    // and removals the user asked for that did not remove: reported once
+    // the stack has unwound.
     std::vector<std::string> unjournaled_;
+    std::vector<std::string> notRemoved_;
+    RepeatedRemovals repeats_{[] { return static_cast<uint64_t>(GetTickCount64()); }};
 
     bool startedUp_ = false;
     bool listsLoaded_ = false;  // start-up has loaded the lists: saving them is safe

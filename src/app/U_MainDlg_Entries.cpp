@@ -52,7 +52,8 @@ void TMainDlg::ScanEntries() {
     LogAdd(&log_, "Scanning...", kLogVerbose);
     std::vector<std::string> fresh = ReadStartupLocations(&log_, IsWow64(), &scanProblems_);
     bool rebuild = ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_,
-                             options_.programPath, firstScan_, &log_, *this);
+                             options_.programPath, firstScan_, &log_, *this, &repeats_);
+    for (const std::string& line : repeats_.Ended()) LogAdd(&log_, line, kLogInfo);
     // What this scan removed is not known: written straight back before
     // the next scan, it is new again and judged again.
     if (!forgotten_.empty()) {
@@ -71,12 +72,22 @@ void TMainDlg::ScanEntries() {
     LogAdd(&log_, "Scanning ... done.", kLogVerbose);
 }
 
-void TMainDlg::RemoveEntry(const TSuEntry& entry, RemovalReason reason) {
-    switch (pellaro::RemoveEntry(entry, reason, Journal(), &log_, IsWow64())) {
-        case RemovalResult::kRemoved: ForgetLine(EntryToLine(entry)); break;
-        case RemovalResult::kNotJournaled: unjournaled_.push_back(EntryToLine(entry)); break;
-        case RemovalResult::kKept: break;
+// A removal that did not remove keeps its line known, so the black list
+// does not try again at every scan; one the user asked for (a command, or
+// a warning's answer) is reported.
+void TMainDlg::RemoveEntry(const TSuEntry& entry, RemovalReason reason, bool quiet) {
+    const std::string line = EntryToLine(entry);
+    const RemovalResult result =
+        pellaro::RemoveEntry(entry, reason, journal_, quiet ? nullptr : &log_, IsWow64());
+    switch (result) {
+        case RemovalResult::kRemoved: ForgetLine(line); return;
+        case RemovalResult::kNotJournaled: unjournaled_.push_back(line); break;
+        case RemovalResult::kGone:
+        case RemovalResult::kKept:
+            if (reason != RemovalReason::kBlackList || !scanning_) notRemoved_.push_back(line);
+            break;
     }
+    if (quiet) LogAdd(&log_, "Not removed : " + line, kLogInfo);
 }
 
 // A removed entry's line leaves the snapshot, whatever removed it: a

@@ -45,6 +45,7 @@ void TMainDlg::AppEvtActivate() {
     // 5. and 6. Snapshot and log.
     snapshot_.Clear();
     dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
+    journal_ = JournalFile(dataFolder_);
     log_.AttachFile(dataFolder_ + kAppTitle + ".log");
 
     // 7. The start-up header; change notifications are armed first, so
@@ -52,8 +53,10 @@ void TMainDlg::AppEvtActivate() {
     StartWatchingChanges();
     WriteStartupHeader(caption);
 
-    // 8. The white and black lists.
+    // 8. The white and black lists; what the journal's folder holds that
+    //    no record names.
     LoadLists();
+    journal_.LogUnnamedFiles(&log_);
 
     // 9. Started by Windows at logon: straight to the tray.
     if (FirstArgument() == "/minimized") HideApplication();
@@ -147,6 +150,7 @@ void TMainDlg::FormClose() {
     KillTimer(Handle(), kChangeTimer);
     scanTimerEnabled_ = false;
     watcher_.reset();  // its thread ends here
+    for (const std::string& line : repeats_.Ended(true)) LogAdd(&log_, line, kLogInfo);
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));
     if (!virtualStore.empty()) {
         LogAdd(&log_, "Cleaning VirtualStore : " + virtualStore, kLogVerbose);

@@ -179,13 +179,15 @@ const char* YesNo(bool value) { return value ? "Yes" : "No"; }
 namespace {
 
 constexpr char kEscape = '\x1B';
-constexpr std::string_view kEscaped = "\t\r\n\x1B";  // and their letters, in order:
-constexpr std::string_view kLetters = "trne";
+// A NUL too: a registry value's name may hold one, and a line of a list
+// file must carry it whole.
+constexpr std::string_view kEscaped{"\t\r\n\x1B\0", 5};  // and their letters, in order:
+constexpr std::string_view kLetters = "trne0";
 
 }  // namespace
 
 // ESC is the escape because no text a person types holds it: texts without
-// these four characters, which is every line and value stored so far, stay
+// these five characters, which is every line and value stored so far, stay
 // byte for byte.
 std::string EscapeSeparators(std::string_view field) {
     if (field.find_first_of(kEscaped) == std::string_view::npos) return std::string(field);

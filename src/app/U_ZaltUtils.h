@@ -37,8 +37,8 @@ std::string FileExtension(std::string_view path);
 std::string TrimBlanks(std::string_view text);
 // Every occurrence of `from` (case-sensitive) replaced by `to`.
 std::string ReplaceText(std::string_view text, std::string_view from, std::string_view to);
-// TAB, CR, LF and ESC written as ESC followed by 't', 'r', 'n' or 'e', so
-// that a text fits one field of one line; and back. ESC before any other
+// TAB, CR, LF, ESC and NUL written as ESC followed by 't', 'r', 'n', 'e'
+// or '0', so that a text fits one field of one line; and back. ESC before any other
 // character stays as it is.
 std::string EscapeSeparators(std::string_view text);
 std::string UnescapeSeparators(std::string_view text);

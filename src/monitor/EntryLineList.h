@@ -1,6 +1,6 @@
 // An ordered, unsorted list of entry lines searched by the identity rule:
-// the whole line, ignoring case as the user's locale does, first match
-// wins. An index by identity key keeps each search near constant time.
+// the whole line, unit for unit with letters of any case folded (no
+// locale's notion of equal text), first match wins. An index by identity key keeps each search near constant time.
 #pragma once
 
 #include <cstddef>

@@ -17,9 +17,10 @@ struct TSuEntry {
     bool operator==(const TSuEntry&) const = default;
 };
 
-// Location, TAB, Name, TAB, Command. A TAB, CR, LF or ESC inside a field is
-// written as ESC followed by 't', 'r', 'n' or 'e', so no name or command can
-// add a field or a line; every other line is the fields as they are.
+// Location, TAB, Name, TAB, Command. A TAB, CR, LF, ESC or NUL inside a
+// field is written as ESC followed by 't', 'r', 'n', 'e' or '0', so no name
+// or command can add a field or a line, nor end one early; every other
+// line is the fields as they are.
 std::string EntryToLine(const TSuEntry& entry);
 // Fields 0, 1 and 2 at the TABs, escapes undone; missing fields are empty, a
 // fourth is dropped. ESC before any other character stays as it is.

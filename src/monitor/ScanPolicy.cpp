@@ -19,7 +19,8 @@ Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyC
 
 bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
                const EntryLineList& whiteList, const EntryLineList& blackList,
-               const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects) {
+               const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects,
+               RepeatedRemovals* repeats) {
     EntryLineList previous = std::move(snapshot);
     snapshot.Assign(std::move(freshLines));
     LogAdd(log, "Cleaning", kLogVerbose);
@@ -31,8 +32,9 @@ bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
     const PolicyContext context{previous, whiteList, blackList, programPath, firstScan};
     const auto removeBlackListed = [&](size_t i) {
         const TSuEntry entry = LineToEntry(snapshot[i]);
-        effects.RemoveEntry(entry);
-        LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
+        const bool first = !repeats || repeats->First(entry);
+        effects.RemoveEntry(entry, !first);
+        if (first) LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
     };
     std::vector<Verdict> verdicts(snapshot.Count());
     for (size_t i = 0; i < snapshot.Count(); ++i) {

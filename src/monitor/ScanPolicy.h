@@ -8,6 +8,7 @@
 #include "app/U_Log.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/PloFct.h"
+#include "monitor/RepeatedRemovals.h"
 
 namespace pellaro {
 
@@ -37,7 +38,9 @@ Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyC
 class ScanEffects {
 public:
     virtual ~ScanEffects() = default;
-    virtual void RemoveEntry(const TSuEntry& entry) = 0;
+    // `quiet`: a repeat within the minute (RepeatedRemovals), logged only
+    // when it fails.
+    virtual void RemoveEntry(const TSuEntry& entry, bool quiet) = 0;
     virtual void ShowWarning(const TSuEntry& entry) = 0;
 };
 
@@ -46,7 +49,8 @@ public:
 // rebuilt (the snapshot changed, or it is the first scan).
 bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
                const EntryLineList& whiteList, const EntryLineList& blackList,
-               const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects);
+               const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects,
+               RepeatedRemovals* repeats = nullptr);
 
 // Exact, case-sensitive, position by position.
 bool SnapshotChanged(const std::vector<std::string>& previous,

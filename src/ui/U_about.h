@@ -6,7 +6,7 @@
 
 #include "ui/C_TextStorage.h"
 #include "ui/ModalDialog_win.h"
-#include "win32/LocaleCompare.h"
+#include "win32/OrdinalCompare.h"
 
 namespace pellaro {
 
@@ -27,7 +27,7 @@ private:
     static constexpr int kClientHeight = 285;
 
     std::string programPath_;
-    LocaleTextComparer comparer_;
+    OrdinalTextComparer comparer_;
     TTextStorage TS_about{comparer_};
 };
 

@@ -45,14 +45,22 @@ void DropBackChar(Text& text, char c) {
     if (text.ends_with(c)) DropBack(text, 1);
 }
 
+// The words the steps test are short (the longest is "copyright"); a word
+// is looked for no further than this, so that a pass over a text without
+// delimiters costs a few characters, not the whole text.
+constexpr size_t kWordReach = 10;
+
 // The text up to the first delimiter (all of it without one), and the text
-// after the last one.
+// after the last one; a longer word comes back as its first or last
+// kWordReach characters, which no step takes for a word it drops.
 Text FirstWord(Text text, Text delimiters) {
-    return text.substr(0, text.find_first_of(delimiters));
+    const Text reach = text.substr(0, kWordReach);
+    return reach.substr(0, reach.find_first_of(delimiters));
 }
 Text LastWord(Text text) {
-    const size_t at = text.find_last_of(kWordDelimiters);
-    return at == Text::npos ? text : text.substr(at + 1);
+    const Text reach = text.substr(text.size() - std::min(text.size(), kWordReach));
+    const size_t at = reach.find_last_of(kWordDelimiters);
+    return at == Text::npos ? reach : reach.substr(at + 1);
 }
 
 bool IsNumberAbove(Text text, int floor) { return ToIntDef(text, floor) > floor; }

@@ -116,6 +116,7 @@ bool TRivuVersion::IsNewerThan(const TRivuVersion& other) const {
 }
 
 bool TRivuVersion::IsNewerThanHL(uint32_t vh, uint32_t vl) const {
+    if (!IsVersion()) return false;  // a negative part packs above every version
     if (VH() != vh) return VH() > vh;
     return VL() > vl;
 }

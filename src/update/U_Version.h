@@ -29,6 +29,7 @@ public:
     // an answer ("-1" packs into huge words and would look newer).
     bool IsVersion() const;
     bool IsNewerThan(const TRivuVersion& other) const;
+    // False for what is no version (see IsVersion).
     bool IsNewerThanHL(uint32_t vh, uint32_t vl) const;
 
     int32_t Major = 0;

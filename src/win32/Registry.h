@@ -33,9 +33,15 @@ enum class StringValue { kFound, kOtherType, kMissing };
 StringValue ReadStringValue(HKEY key, const std::wstring& name, std::string& text,
                             bool expandToo = false);
 
-// A value of any type as stored: its type and raw bytes; false when it
-// cannot be read.
+// A value by its exact name, of any type as stored: its type and raw
+// bytes; false when it cannot be read. These three take any name a value
+// can have: one that holds a NUL, which the Reg...W calls would cut short
+// and so address another value, goes through the native calls that take a
+// counted name.
 bool ReadRawValue(HKEY key, const std::wstring& name, DWORD& type, std::string& data);
+// The system's answer (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ...).
+LONG WriteRawValue(HKEY key, const std::wstring& name, DWORD type, std::string_view data);
+LONG DeleteValue(HKEY key, const std::wstring& name);
 // The text of a string value's raw bytes as ReadStringValue gives it: up to
 // the first NUL, an odd last byte left out.
 std::string StringOfRawData(std::string_view bytes);

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 namespace pellaro {
 
 namespace {
@@ -32,11 +34,75 @@ std::string FromWide(UINT codePage, std::wstring_view wide, bool* exact) {
     return bytes;
 }
 
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 }  // namespace
 
-std::wstring Widen(std::string_view utf8) { return ToWide(CP_UTF8, utf8); }
+// UTF-8, where a lone surrogate (which Windows allows in names, and which
+// UTF-8 proper cannot hold) is written as the three bytes of its code
+// point: every UTF-16 text comes back unit for unit. Bytes that are not
+// UTF-8 become U+FFFD each.
+std::wstring Widen(std::string_view utf8) {
+    std::wstring wide;
+    wide.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        bool valid = length > 0 && i + length <= utf8.size();
+        for (size_t k = 1; valid && k < length; ++k) {
+            const auto byte = static_cast<unsigned char>(utf8[i + k]);
+            valid = IsContinuation(byte);
+            code = (code << 6) | (byte & 0x3F);
+        }
+        const uint32_t floor = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
+        valid = valid && code >= floor && code <= 0x10FFFF;
+        if (!valid) {
+            wide += L'\xFFFD';
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            wide += static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+            wide += static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            wide += static_cast<wchar_t>(code);
+        }
+        i += length;
+    }
+    return wide;
+}
 
-std::string Narrow(std::wstring_view wide) { return FromWide(CP_UTF8, wide, nullptr); }
+std::string Narrow(std::wstring_view wide) {
+    std::string utf8;
+    utf8.reserve(wide.size());
+    for (size_t i = 0; i < wide.size(); ++i) {
+        uint32_t code = static_cast<uint16_t>(wide[i]);
+        if (code >= 0xD800 && code < 0xDC00 && i + 1 < wide.size()) {
+            const uint32_t low = static_cast<uint16_t>(wide[i + 1]);
+            if (low >= 0xDC00 && low < 0xE000) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        if (code < 0x80) {
+            utf8 += static_cast<char>(code);
+        } else if (code < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (code >> 6));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xF0 | (code >> 18));
+            utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return utf8;
+}
 
 std::string ToAnsiBytes(std::string_view utf8, bool* exact) {
     return FromWide(CP_ACP, Widen(utf8), exact);

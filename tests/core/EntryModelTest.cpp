@@ -47,7 +47,7 @@ TEST(EntryLine, EscapeRoundTripsAnyFieldAndKeepsPlainLines) {
     };
     for (const TSuEntry& entry : cases) {
         const std::string line = EntryToLine(entry);
-        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        EXPECT_EQ(line.find_first_of(std::string_view("\r\n\0", 3)), std::string::npos) << line;
         EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 2) << line;
         EXPECT_EQ(LineToEntry(line), entry) << line;
         EXPECT_EQ(EntryToLine(LineToEntry(line)), line);

@@ -101,6 +101,8 @@ TEST(RemovalRules, OnlyNamesInsideTheStartupFolderAreSafe) {
         {"C:\\Windows\\notepad.exe", false},
         {"tool.lnk:stream", false},
         {"\\\\server\\share\\x.exe", false},
+        {"..\0.", false},  // found by fuzzing: a NUL hid the ".." part
+        {"tool\x01.lnk", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsSafeStartupName(c.name), c.safe) << c.name;
 }

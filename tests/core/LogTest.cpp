@@ -11,6 +11,13 @@ TEST(LogLine, FormatUsesTwoDigitFieldsAndTheUserSeparator) {
     const LocalTime t{2031, 12, 24, 7, 8, 9};
     EXPECT_EQ(FormatLogLine(1, t, ":", "Starting"), "Info\t[31-12-24 07:08:09]\tStarting");
     EXPECT_EQ(FormatLogLine(0, t, ".", "x"), "Verbose\t[31-12-24 07.08.09]\tx");
+    // Found by fuzzing: the separator is a user's setting, and was written
+    // as it was; a line break in it split the line.
+    EXPECT_EQ(FormatLogLine(1, t, "\r\n", "x"), "Info\t[31-12-24 07<CR><LF>08<CR><LF>09]\tx");
+    const std::string longSeparator(200, ':');
+    EXPECT_EQ(FormatLogLine(1, t, longSeparator, "x"),
+              "Info\t[31-12-24 07" + longSeparator + "08" + longSeparator + "09]\tx")
+        << "a long one is not cut short";
 }
 
 // Whatever a message holds, its log line is one line: level, stamp and the

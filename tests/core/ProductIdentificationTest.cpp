@@ -70,6 +70,12 @@ TEST(ProductText, CleanCopyrightLeavesTheHolder) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(CleanCopyright(c.text), c.holder) << c.text;
+    // Found by fuzzing: each pass looked at the whole text for a word, and
+    // a text of commas lost two per pass (14 s at 100 KB). Its cost is in
+    // the text benchmark; here, what such texts come to.
+    EXPECT_EQ(CleanCopyright(std::string(200000, ',')), "");
+    EXPECT_EQ(CleanCopyright(std::string(200000, '-')), "");
+    EXPECT_EQ(CleanCopyright(std::string(100000, 'x') + " Ltd."), std::string(100000, 'x') + " Ltd.");
 }
 
 TEST(ProductName, GeneralPathOverFieldCombinations) {

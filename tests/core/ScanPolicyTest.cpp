@@ -14,7 +14,7 @@ constexpr char kOwnLine[] = "HKCU:Run\tPellaro\tC:\\Apps\\Pellaro.exe /minimized
 
 class RecordingEffects : public ScanEffects {
 public:
-    void RemoveEntry(const TSuEntry& entry) override {
+    void RemoveEntry(const TSuEntry& entry, bool) override {
         removed.push_back(EntryToLine(entry));
         events.push_back("remove " + entry.Name);
     }

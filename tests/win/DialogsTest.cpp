@@ -10,7 +10,7 @@
 #include "lists/U_EditorDlg.h"
 #include "resource.h"
 #include "ui/U_about.h"
-#include "win32/LocaleCompare.h"
+#include "win32/OrdinalCompare.h"
 
 using namespace pellaro;
 using test::MainDlgTest;
@@ -44,7 +44,7 @@ void Click(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK,
 }  // namespace
 
 TEST(ListEditor, RemoveDeletesTheFirstCopyOfEachSelectedRow) {
-    LocaleTextComparer comparer;
+    OrdinalTextComparer comparer;
     EntryLineList list(comparer);
     for (const char* line :
          {"HKCU:Run\tDup\tC:\\d.exe", "HKCU:Run\tA\tC:\\a.exe", "HKCU:Run\tdup\tc:\\D.exe",

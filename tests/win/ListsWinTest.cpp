@@ -5,7 +5,7 @@
 #include "app/U_ZaltUtils.h"
 #include "lists/ListFiles_win.h"
 #include "resource.h"
-#include "win32/LocaleCompare.h"
+#include "win32/OrdinalCompare.h"
 
 using namespace pellaro;
 using test::MainDlgTest;
@@ -136,7 +136,7 @@ TEST_F(ListsTest, TheOwnEntryIsNeverBlackListedButStillRemoved) {
 
 TEST(ListFiles, NamesOutsideTheCodePageRoundTripAndStillMatch) {
     test::ScratchFolder folder("listfiles");
-    LocaleTextComparer comparer;
+    OrdinalTextComparer comparer;
     EntryLineList list(comparer);
     const std::string line = "HKCU:Run\t\xE1\x83\xA5\xE1\x83\x90\tC:\\\xE1\x83\xA5.exe";
     list.Add("HKCU:Run\tPlain\tC:\\p.exe");

@@ -89,7 +89,7 @@ TEST(RemoveEntry, EachRegistryTagInItsViewAndBackByteForByte) {
         EXPECT_TRUE(log.get()->Lines()[0].ends_with(
             EntryToLine({std::string("Removing : ") + c.tag, "PT Remove/Me", command})));
 
-        const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
+        const std::vector<RemovalRecord> records = scratch.journal.Records(nullptr);
         ASSERT_EQ(records.size(), 1u) << c.tag;
         EXPECT_EQ(records[0].reason, RemovalReason::kWarning);
         EXPECT_EQ(RestoreRecord(records[0], scratch.journal, log.get(), kAlwaysOverwrite),
@@ -99,7 +99,7 @@ TEST(RemoveEntry, EachRegistryTagInItsViewAndBackByteForByte) {
         ASSERT_TRUE(ReadValue(c.root, c.path, c.view, "PT Remove/Me", type, data)) << c.tag;
         EXPECT_EQ(type, c.type) << c.tag;
         EXPECT_EQ(data, before) << c.tag << ": byte for byte";
-        EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << "the record is forgotten";
+        EXPECT_TRUE(scratch.journal.Records(nullptr).empty()) << "the record is forgotten";
         EXPECT_TRUE(log.get()->Lines()[0].ends_with(
             EntryToLine({std::string("Restoring : ") + c.tag, "PT Remove/Me", command})));
         SetRawValue(c.root, c.path, c.view, "PT Remove/Me", REG_SZ, "");
@@ -112,8 +112,8 @@ TEST(RemoveEntry, FailuresAreLoggedAndNothingElseHappens) {
     test::CapturingLog log;
     EXPECT_EQ(RemoveEntry({"HKCU:Run", "PT Gone", "C:\\gone.exe"}, RemovalReason::kUser,
                           scratch.journal, log.get(), true),
-              RemovalResult::kRemoved)
-        << "already gone";
+              RemovalResult::kGone)
+        << "already gone: not called removed";
     EXPECT_TRUE(log.get()->Lines()[0].ends_with(
         "\tKey/value not found SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\run\\/PT Gone"));
 
@@ -124,7 +124,7 @@ TEST(RemoveEntry, FailuresAreLoggedAndNothingElseHappens) {
               RemovalResult::kKept);
     EXPECT_EQ(caseLog.get()->Lines().size(), 1u) << "a tag in other case matches nothing";
     EXPECT_TRUE(ValueExists(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Case"));
-    EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << "nothing removed, nothing recorded";
+    EXPECT_TRUE(scratch.journal.Records(nullptr).empty()) << "nothing removed, nothing recorded";
 }
 
 // What was listed is what goes: a value written again with other data, or
@@ -152,7 +152,7 @@ TEST(RemoveEntry, AValueChangedSinceItWasListedStays) {
         ASSERT_TRUE(ReadValue(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Changed", type, data));
         EXPECT_EQ(type, c.type) << c.change;
         EXPECT_EQ(data, c.data) << c.change;
-        EXPECT_TRUE(scratch.journal.Load(nullptr).empty()) << c.change;
+        EXPECT_TRUE(scratch.journal.Records(nullptr).empty()) << c.change;
         EXPECT_TRUE(log.get()->Lines()[0].ends_with(
             "\tChanged since it was listed, not removed : HKCU:Run\tPT Changed\tC:\\o"))
             << c.change;
@@ -198,7 +198,7 @@ TEST(RemoveEntry, StartupFilesMoveAsideAndComeBack) {
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT Sub\\PT inner.lnk", "second"));
     SetFileAttributesW(Widen(folder + "\\PT Sub\\PT inner.lnk").c_str(), FILE_ATTRIBUTE_READONLY);
     EXPECT_EQ(remove("PT Sub\\PT inner.lnk"), RemovalResult::kRemoved);
-    EXPECT_EQ(remove("PT already gone.bat"), RemovalResult::kRemoved);
+    EXPECT_EQ(remove("PT already gone.bat"), RemovalResult::kGone);
     EXPECT_EQ(remove("..\\..\\..\\..\\..\\..\\..\\pellaro-tests\\removal-outside\\victim.exe"),
               RemovalResult::kKept);
     EXPECT_EQ(RemoveEntry({"Startup (Common)", victim, "x"}, RemovalReason::kUser, scratch.journal,
@@ -214,7 +214,7 @@ TEST(RemoveEntry, StartupFilesMoveAsideAndComeBack) {
     EXPECT_EQ(test::FileText(removed + "PT Sub\\PT inner (2).lnk"), "second");
     EXPECT_FALSE(WideFileExists(removed + "PT Sub\\PT inner (3).lnk"));
 
-    const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
+    const std::vector<RemovalRecord> records = scratch.journal.Records(nullptr);
     ASSERT_EQ(records.size(), 3u);
     EXPECT_EQ(RestoreRecord(records[1], scratch.journal, log.get(), kAlwaysOverwrite),
               RestoreResult::kRestored);
@@ -229,7 +229,7 @@ TEST(RemoveEntry, StartupFilesMoveAsideAndComeBack) {
     // Forgetting a record takes its moved file with it.
     EXPECT_TRUE(scratch.journal.Forget({records[0]}, log.get()));
     EXPECT_FALSE(WideFileExists(removed + "PT top.bat"));
-    EXPECT_EQ(scratch.journal.Load(nullptr).size(), 1u);
+    EXPECT_EQ(scratch.journal.Records(nullptr).size(), 1u);
 
     DeleteFolderFiles(folder + "\\PT Sub", "*");
     RemoveDirectoryW(Widen(folder + "\\PT Sub").c_str());
@@ -242,7 +242,7 @@ TEST(RemoveEntry, RestoringOverADifferentValueAsksFirst) {
     ASSERT_EQ(RemoveEntry({"HKCU:Run", "PT Over", "C:\\first.exe"}, RemovalReason::kUser,
                           scratch.journal, log.get(), true),
               RemovalResult::kRemoved);
-    const RemovalRecord record = scratch.journal.Load(nullptr).at(0);
+    const RemovalRecord record = scratch.journal.Records(nullptr).at(0);
     TemporaryValue now(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Over", "C:\\second.exe");
     for (const bool yes : {false, true}) {
         int asked = 0;
@@ -274,12 +274,18 @@ void FillJournal(const JournalFile& journal) {
         records[i].time = "2026-01-01 00:00:00";
         records[i].location = "HKCU:Run";
         records[i].name = "PT Old " + std::to_string(i);
+        records[i].type = kStringType;
+        records[i].view = kView64;
     }
     records[0].location = "Startup (User)";
     records[0].movedFile = "PT oldest.bat";
+    records[0].type = 0;
+    records[0].view = kDefaultView;
     WideCreateDirectory(journal.RemovedFolder());
     ASSERT_TRUE(WriteFileAtomically(journal.RemovedFolder() + "PT oldest.bat", "old"));
-    ASSERT_TRUE(journal.Save(records));
+    JournalText text;
+    text.records = std::move(records);
+    ASSERT_TRUE(journal.Save(text));
 }
 
 }  // namespace
@@ -294,7 +300,7 @@ TEST(RemoveEntry, TheJournalKeepsTheNewest500AndTheirFiles) {
     EXPECT_EQ(RemoveEntry({"Startup (User)", "PT newest.bat", "x"}, RemovalReason::kUser,
                           scratch.journal, log.get(), true),
               RemovalResult::kRemoved);
-    const std::vector<RemovalRecord> kept = scratch.journal.Load(nullptr);
+    const std::vector<RemovalRecord> kept = scratch.journal.Records(nullptr);
     ASSERT_EQ(kept.size(), kJournalLimit);
     EXPECT_EQ(kept.front().name, "PT Old 1");
     EXPECT_EQ(kept.back().name, "PT newest.bat");
@@ -314,7 +320,7 @@ TEST(RemoveEntry, AJournalWithGarbageLosesOnlyTheGarbage) {
     text += std::string("\x00\x01garbage\t\t\r\nmore\r\n", 19);
     ASSERT_TRUE(WriteFileAtomically(scratch.journal.Path(), text));
     test::CapturingLog loadLog;
-    const std::vector<RemovalRecord> records = scratch.journal.Load(loadLog.get());
+    const std::vector<RemovalRecord> records = scratch.journal.Records(loadLog.get());
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].name, "PT Garbage");
     ASSERT_EQ(loadLog.get()->Lines().size(), 1u);
@@ -333,9 +339,9 @@ TEST(RemoveEntry, TheSameValueRemovedAgainAndAgainIsOneRecord) {
                            scratch.journal, log.get(), true);
     };
     for (int i = 0; i < 3; ++i) ASSERT_EQ(writeAndRemove("C:\\dog.exe"), RemovalResult::kRemoved);
-    EXPECT_EQ(scratch.journal.Load(nullptr).size(), 1u);
+    EXPECT_EQ(scratch.journal.Records(nullptr).size(), 1u);
     ASSERT_EQ(writeAndRemove("C:\\dog2.exe"), RemovalResult::kRemoved);
-    const std::vector<RemovalRecord> records = scratch.journal.Load(nullptr);
+    const std::vector<RemovalRecord> records = scratch.journal.Records(nullptr);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].command, "C:\\dog.exe");
     EXPECT_EQ(records[1].command, "C:\\dog2.exe");

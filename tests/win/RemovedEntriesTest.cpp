@@ -120,7 +120,7 @@ TEST_F(MainDlgTest, ClosingDuringTheRestoreQuestionEndsEverything) {
     ASSERT_TRUE(key && ReadRawValue(key.get(), L"PT Asked", type, data));
     EXPECT_EQ(Narrow(reinterpret_cast<const wchar_t*>(data.c_str())), "C:\\second.exe")
         << "not overwritten unasked";
-    EXPECT_EQ(JournalFile(test::DataFolder()).Load(nullptr).size(), 1u) << "the record stays";
+    EXPECT_EQ(JournalFile(test::DataFolder()).Records(nullptr).size(), 1u) << "the record stays";
     for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
         DeleteFileW(Widen(test::DataFolder() + file).c_str());
     }

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "monitor/EntryLineList.h"
-#include "win32/LocaleCompare.h"
+#include "win32/OrdinalCompare.h"
 #include "win32/WideText.h"
 
 using namespace pellaro;
@@ -51,7 +51,7 @@ TEST(FileIo, FailedWriteKeepsThePreviousFile) {
 }
 
 TEST(LocaleIdentity, CaseIsIgnoredBeyondAsciiAndTheIndexAgrees) {
-    LocaleTextComparer comparer;
+    OrdinalTextComparer comparer;
     const struct {
         const char* a;
         const char* b;
