@@ -18,6 +18,7 @@
 
 #include "Driver.h"
 #include "PellaroExe.h"
+#include "ExeBenchSupport.h"
 #include "actions/FileUtils_win.h"
 #include "win32/FileIo.h"
 #include "win32/WideText.h"
@@ -29,27 +30,10 @@ namespace {
 
 constexpr int kTrials = 20;
 constexpr DWORD kIdleSeconds = 60;
-constexpr wchar_t kRunKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr char kWarning[] = "New entry detected !";
 
 double Ms(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-void SetRunValue(const std::wstring& name, const std::wstring& data) {
-    HKEY key = nullptr;
-    RegCreateKeyExW(HKEY_CURRENT_USER, kRunKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
-                   static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
-}
-
-void DeleteRunValue(const std::wstring& name) {
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
-        RegDeleteValueW(key, name.c_str());
-        RegCloseKey(key);
-    }
 }
 
 HWND VisibleWarning(DWORD processId) {
@@ -99,14 +83,7 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
         const std::wstring name = L"NB Value " + std::to_wstring(i);
         const double r = Trial(
             running, [&] { SetRunValue(name, L"C:\\nb\\value.exe"); },
-            [&] {
-                HKEY key = nullptr;
-                if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_READ, &key) != 0) return true;
-                const bool exists =
-                    RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, nullptr) == 0;
-                RegCloseKey(key);
-                return !exists;
-            });
+            [&] { return !RunValueExists(name); });
         if (r >= 0) registry.push_back(r);
         DeleteRunValue(name);
         Sleep(pause(random));
@@ -124,41 +101,6 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
     Report((std::string("Run value -> warning, ") + mode).c_str(), registry);
     Report((std::string("Startup file -> warning, ") + mode).c_str(), folder);
     std::fflush(stdout);
-}
-
-// Wine reports no CPU time for another process, so the Unix side is asked:
-// the process whose command line names the program, from /proc (utime and
-// stime, in ticks of 1/100 s). -1 when it is not found.
-double UnixCpuSeconds(const std::string& programPart) {
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (search == INVALID_HANDLE_VALUE) return -1;
-    double seconds = -1;
-    do {
-        const std::string pid = Narrow(found.cFileName);
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::string commandLine;
-        ReadFileBytes("Z:\\proc\\" + pid + "\\cmdline", commandLine, 4096);
-        if (commandLine.find(programPart) == std::string::npos) continue;
-        std::string stat;
-        ReadFileBytes("Z:\\proc\\" + pid + "\\stat", stat, 4096);
-        // The fields after the command's closing parenthesis: state is the
-        // 3rd field, utime the 14th and stime the 15th.
-        const size_t close = stat.rfind(')');
-        if (close == std::string::npos) continue;
-        std::vector<std::string> fields;
-        for (size_t at = close + 2; at < stat.size();) {
-            const size_t space = stat.find(' ', at);
-            fields.push_back(stat.substr(at, space - at));
-            if (space == std::string::npos) break;
-            at = space + 1;
-        }
-        if (fields.size() < 13) continue;
-        seconds = (std::stod(fields[11]) + std::stod(fields[12])) / 100.0;
-        break;
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
-    return seconds;
 }
 
 double IdlePercent(const std::string& programPart) {

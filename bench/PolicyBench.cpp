@@ -15,6 +15,7 @@ class NoEffects : public ScanEffects {
 public:
     void RemoveEntry(const TSuEntry&, bool) override { ++removed; }
     void ShowWarning(const TSuEntry&) override { ++warned; }
+    void ShowWarnings(const std::vector<TSuEntry>& entries) override { warned += entries.size(); }
     int removed = 0;
     int warned = 0;
 };

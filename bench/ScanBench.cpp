@@ -200,6 +200,7 @@ int wmain() {
         class NoEffects : public ScanEffects {
             void RemoveEntry(const TSuEntry&, bool) override {}
             void ShowWarning(const TSuEntry&) override {}
+            void ShowWarnings(const std::vector<TSuEntry>&) override {}
         } effects;
         std::vector<double> bare, steady, first;
         for (int round = 0; round < rounds[run]; ++round) {

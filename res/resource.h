@@ -16,6 +16,7 @@
 #define IDD_EDITOR 302
 #define IDD_ABOUT 303
 #define IDD_REMOVED 304
+#define IDD_NEWENTRIES 305
 
 #define IDR_MAINMENU 200
 #define IDR_ACCELERATORS 201
@@ -62,6 +63,7 @@
 #define IDC_WARN_WHITE_BTN 3104
 #define IDC_WARN_BLACK_BTN 3105
 #define IDC_WARN_REMOVE_BTN 3106
+#define IDC_WARN_STARTS_TXT 3107
 
 // List editor; "Close" is IDCANCEL.
 #define IDC_EDITOR_LST 3201
@@ -83,6 +85,12 @@
 #define IDC_REMOVED_LST 3401
 #define IDC_REMOVED_RESTORE_BTN 3402
 #define IDC_REMOVED_DELETE_BTN 3403
+
+// New entries of a start, grouped; "Close" is IDCANCEL.
+#define IDC_NEWENTRIES_LST 3501
+#define IDC_NEWENTRIES_WHITE_BTN 3502
+#define IDC_NEWENTRIES_BLACK_BTN 3503
+#define IDC_NEWENTRIES_REMOVE_BTN 3504
 
 // Captions set from code, in the string table.
 #define IDS_MSG_MESSAGE 500

@@ -2,7 +2,8 @@
 # Builds and runs the benchmarks: the policy pass, the list edits and the
 # text cleaners natively; under Wine (in the tests' prefix) the scan against
 # the bare enumeration, the list editor's "Remove", and the notification
-# latency and idle cost of the real exe.
+# latency and idle cost of the real exe, and what a program that fights
+# its removal costs it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -10,7 +11,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/build/native/bench/pellaro_policy_bench"
 "$root/build/native/bench/pellaro_list_bench"
 "$root/build/native/bench/pellaro_text_bench"
-"$root/scripts/build.sh" win pellaro_scan_bench pellaro_editor_bench pellaro_notify_bench pellaro_idle
+"$root/scripts/build.sh" win pellaro_scan_bench pellaro_editor_bench pellaro_notify_bench pellaro_idle \
+  pellaro_fight_bench
 export PELLARO_UNMANAGED_WINDOWS=1
 # The notification benchmark needs about five minutes: latency trials with
 # the poll alone wait up to 2 s each, and three idle measures take 60 s.
@@ -18,4 +20,5 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$root/scripts/wine-session.sh" "$root/build/win/wineprefix" sh -c '
     wine "$1/build/win/bench/pellaro_scan_bench.exe"
     wine "$1/build/win/bench/pellaro_editor_bench.exe"
-    wine "$1/build/win/bench/pellaro_notify_bench.exe"' sh "$root"
+    wine "$1/build/win/bench/pellaro_notify_bench.exe"
+    wine "$1/build/win/bench/pellaro_fight_bench.exe"' sh "$root"

@@ -110,10 +110,12 @@ std::string RecordFault(const RemovalRecord& r) {
         return {};
     }
     if (r.IsFile()) return "value with a moved file";
-    if (location->kind == LocationKind::kRegistryValue && !SameTextAscii(r.name, location->valueName)) {
+    if (location->kind == LocationKind::kRegistryValue &&
+        !SameTextAscii(r.name, location->valueName)) {
         return "a name its location does not list";
     }
-    if (r.type != kStringType && r.type != kExpandStringType) return "a type its location does not list";
+    if (r.type != kStringType && r.type != kExpandStringType)
+        return "a type its location does not list";
     if (r.view != kDefaultView && r.view != kView64) return "unknown registry view";
     return {};
 }

@@ -289,14 +289,15 @@ RestoreResult RestoreFile(const StartupLocation& location, const RemovalRecord& 
 
 // A value record back in its key and view, with its type and data; the key
 // is made again when it went.
-RestoreResult RestoreValue(const StartupLocation& location, const RemovalRecord& record,
-                           TKLog* log,
+RestoreResult RestoreValue(const StartupLocation& location, const RemovalRecord& record, TKLog* log,
                            const std::function<bool(const RemovalRecord&)>& allowOverwrite) {
     // What the list showed is what the data holds: a record that says one
     // command and holds another is not put back.
     if (StringOfRawData(record.data) != record.command) {
-        LogAdd(log, "Removal journal : a record whose data is not its command, not restored : " +
-                        EntryToLine(RecordEntry(record)), kLogError);
+        LogAdd(log,
+               "Removal journal : a record whose data is not its command, not restored : " +
+                   EntryToLine(RecordEntry(record)),
+               kLogError);
         return RestoreResult::kFailed;
     }
     const HKEY root = RootOf(location);
@@ -414,7 +415,8 @@ void JournalFile::LogUnnamedFiles(TKLog* log) const {
     std::vector<std::string> unnamed;
     const std::function<void(const std::string&)> walk = [&](const std::string& relative) {
         WIN32_FIND_DATAW data;
-        FindHandle find(FindFirstFileW(LongPathForm(RemovedFolder() + relative + "*").c_str(), &data));
+        FindHandle find(
+            FindFirstFileW(LongPathForm(RemovedFolder() + relative + "*").c_str(), &data));
         if (!find) return;
         do {
             const std::string name = Narrow(data.cFileName);

@@ -56,8 +56,7 @@ void TRemovedDlg::FillList() {
         const std::string command =
             actions_.CopyLost(record) ? "(copy lost) " + record.command : record.command;
         const std::wstring cells[] = {Widen(record.time), Widen(ReasonText(record.reason)),
-                                      Widen(record.location), Widen(record.name),
-                                      Widen(command)};
+                                      Widen(record.location), Widen(record.name), Widen(command)};
         LVITEMW item = {};
         item.mask = LVIF_TEXT;
         item.iItem = static_cast<int>(row);

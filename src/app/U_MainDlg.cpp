@@ -129,7 +129,7 @@ TMainDlg::Handled TMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 TMainDlg::Handled TMainDlg::OnCreate() {
     layout_.Create(Handle(), instance_);
-    entryList_.Attach(layout_.List());
+    entryList_.Attach(layout_.List(), true);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,7 @@
 #include "monitor/EntryListView_win.h"
 #include "monitor/ScanPolicy.h"
 #include "monitor/StartupReader_win.h"
+#include "monitor/U_NewEntriesDlg.h"
 #include "monitor/U_WarningDlg.h"
 #include "ui/GuardedWindow_win.h"
 #include "ui/U_about.h"
@@ -175,8 +177,15 @@ private:
     void WriteStartupHeader(const std::string& caption);
     void EnableScanTimer();
     void ForgetLine(std::string line);
-    // The scan's rule 7: the warning dialog for a new entry.
+    // The scan's rule 7: the warning dialog for a new entry; the entries
+    // that appeared while the program was not running, in one window.
+    void WillWarn(const std::vector<std::string>& lines) override;
     void ShowWarning(const TSuEntry& entry) override;
+    void ShowWarnings(const std::vector<TSuEntry>& entries) override;
+    void Answered(const TSuEntry& entry);
+    void KnowRestored(const std::string& line);
+    void LoadSnapshot();
+    void SaveSnapshot();
     void LoadLists();
     void FormCreate();
     void FormClose();
@@ -202,6 +211,7 @@ private:
     WinLogEnvironment logEnvironment_;
     TSettingsDlg settingsDlg_;
     TWarningDlg warningDlg_{*this};
+    TNewEntriesDlg newEntriesDlg_{*this};
     TEditorDlg editorDlg_;
     TRemovedDlg removedDlg_{*this};
     TAboutDlg aboutDlg_;
@@ -221,6 +231,13 @@ private:
     JournalFile journal_{""};  // in the data folder, once start-up has found it
     // Lines removed during a scan: dropped from the snapshot when it ends.
     std::vector<std::string> forgotten_;
+    // Lines of this scan whose warning has no answer yet: not known, so a
+    // close leaves them to be asked about at the next start.
+    std::vector<std::string> awaiting_;
+    // As last written, so that an unchanged one is not written again; none
+    // while there is no file, so that an empty one is written too.
+    std::optional<std::string> savedSnapshot_;
+    bool snapshotLoaded_ = false;  // start-up has read the saved snapshot: saving it is safe
     // Removals not carried out because their record could not be written,
     // and removals the user asked for that did not remove: reported once
     // the stack has unwound.

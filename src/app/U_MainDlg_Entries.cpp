@@ -3,6 +3,7 @@
 #include "app/U_MainDlg.h"
 
 #include "actions/Export.h"
+#include "actions/FileUtils_win.h"
 #include "actions/Removal_win.h"
 #include "app/AppInfo.h"
 #include "app/U_ZaltUtils_win.h"
@@ -14,6 +15,9 @@
 #include "win32/FileIo.h"
 #include "win32/SystemError.h"
 #include "win32/WideText.h"
+
+#include <algorithm>
+#include <set>
 
 namespace pellaro {
 
@@ -51,8 +55,12 @@ void TMainDlg::ScanEntries() {
 
     LogAdd(&log_, "Scanning...", kLogVerbose);
     std::vector<std::string> fresh = ReadStartupLocations(&log_, IsWow64(), &scanProblems_);
-    bool rebuild = ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_,
-                             options_.programPath, firstScan_, &log_, *this, &repeats_);
+    // The first scan after a start groups what appeared meanwhile into one
+    // window: an upgrade of a few programs asks once, not ten times.
+    const bool groupWarnings = !firstScan_ && scanCount_ == 1;
+    bool rebuild =
+        ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, options_.programPath,
+                  firstScan_, &log_, *this, &repeats_, groupWarnings);
     for (const std::string& line : repeats_.Ended()) LogAdd(&log_, line, kLogInfo);
     // What this scan removed is not known: written straight back before
     // the next scan, it is new again and judged again.
@@ -61,6 +69,8 @@ void TMainDlg::ScanEntries() {
         forgotten_.clear();
         rebuild = true;
     }
+    if (rebuild) SaveSnapshot();
+    if (!closing_) awaiting_.clear();
     // A steady scan leaves the rows, their columns and the count alone.
     if (rebuild || rowsStale_ || firstScan_) {
         entryList_.Rebuild(RowsOf(snapshot_.Lines()));
@@ -101,11 +111,32 @@ void TMainDlg::ForgetLine(std::string line) {
     }
     snapshot_.EraseAt(snapshot_.FindEach({line}));
     rowsStale_ = true;
+    SaveSnapshot();
+}
+
+void TMainDlg::WillWarn(const std::vector<std::string>& lines) {
+    awaiting_.insert(awaiting_.end(), lines.begin(), lines.end());
+}
+
+// A warning ended by the program's close, or never shown because of it, is
+// not an answer: its entry stays unknown, and is asked about at the next
+// start. The close box of the user leaves the entry alone, as answered.
+void TMainDlg::Answered(const TSuEntry& entry) {
+    if (closing_) return;
+    const auto at = std::find(awaiting_.begin(), awaiting_.end(), EntryToLine(entry));
+    if (at != awaiting_.end()) awaiting_.erase(at);
 }
 
 void TMainDlg::ShowWarning(const TSuEntry& entry) {
     warningDlg_.Entry = entry;
     warningDlg_.ShowWarning(instance_, Handle());
+    Answered(entry);
+}
+
+void TMainDlg::ShowWarnings(const std::vector<TSuEntry>& entries) {
+    newEntriesDlg_.Entries = entries;
+    newEntriesDlg_.ShowWarnings(instance_, Handle());
+    for (const TSuEntry& entry : entries) Answered(entry);
 }
 
 void TMainDlg::LoadLists() {
@@ -248,37 +279,76 @@ void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* na
     LogAdd(&log_, std::string(name) + " : " + std::to_string(list.Count()) + " items", kLogInfo);
 }
 
-// A restored entry is known at once, so it is not asked about as new; one
-// that was on the black list leaves it for the white list, so that it is
-// not removed again either.
+// Each record is restored whole before the next one's question: its list
+// move is saved and its line known at once, so a close or a logoff between
+// two records leaves nothing half done.
 void TMainDlg::RestoreRecords(const std::vector<RemovalRecord>& records) {
     Busy busy(*this);
-    std::vector<std::string> restored;
     for (const RemovalRecord& record : records) {
+        if (closing_) break;
         const auto allowOverwrite = [this](const RemovalRecord& taken) {
             return AskQuestion(MessageOwner(), "\"" + taken.name + "\" (" + taken.location +
                                                    ") is there again, with other contents. "
                                                    "Replace it with the removed one?") == IDYES;
         };
-        if (RestoreRecord(record, Journal(), &log_, allowOverwrite) == RestoreResult::kRestored) {
-            restored.push_back(EntryToLine(RecordEntry(record)));
+        if (RestoreRecord(record, journal_, &log_, allowOverwrite) == RestoreResult::kRestored) {
+            KnowRestored(EntryToLine(RecordEntry(record)));
         }
-        if (closing_) return;
-    }
-    std::vector<std::string> wasBlackListed;
-    for (const std::string& line : restored) {
-        if (blackList_.Find(line) != EntryLineList::npos) wasBlackListed.push_back(line);
-        if (snapshot_.Find(line) == EntryLineList::npos && !scanning_) snapshot_.Add(line);
-    }
-    if (!wasBlackListed.empty()) {
-        const std::vector<bool> added = MoveLinesTo(wasBlackListed, whiteList_, blackList_);
-        for (size_t i = 0; i < wasBlackListed.size(); ++i) {
-            if (added[i]) LogAdd(&log_, "Adding to white list : " + wasBlackListed[i], kLogInfo);
-        }
-        SaveLists();
     }
     rowsStale_ = true;
     ScanEntries();
+}
+
+// A restored entry is known at once, so it is not asked about as new; one
+// that was on the black list leaves it for the white list, so that it is
+// not removed again either.
+void TMainDlg::KnowRestored(const std::string& line) {
+    if (blackList_.Find(line) != EntryLineList::npos) {
+        if (MoveLinesTo({line}, whiteList_, blackList_).front()) {
+            LogAdd(&log_, "Adding to white list : " + line, kLogInfo);
+        }
+        SaveLists();
+    }
+    if (snapshot_.Find(line) == EntryLineList::npos && !scanning_) snapshot_.Add(line);
+    SaveSnapshot();
+}
+
+// What a start judges against: the entries known now, without those whose
+// warning is still unanswered (asked again at the next start) and those
+// removed by this scan (new again should they come back).
+void TMainDlg::SaveSnapshot() {
+    if (!snapshotLoaded_ || dataFolder_.empty()) return;
+    std::set<std::string> unknown(awaiting_.begin(), awaiting_.end());
+    unknown.insert(forgotten_.begin(), forgotten_.end());
+    std::vector<std::string> known;
+    for (const std::string& line : snapshot_.Lines()) {
+        if (!unknown.contains(line)) known.push_back(line);
+    }
+    // A program that fights its removal changes every scan, but not what is
+    // known: the file is written only when that changed.
+    std::string text = ListText(known);
+    if (text == savedSnapshot_) return;
+    const std::string path = dataFolder_ + kSnapshotFile;
+    if (WriteTextFile(path, text)) {
+        savedSnapshot_ = std::move(text);
+    } else {
+        const DWORD error = GetLastError();
+        LogAdd(&log_, Win32Error("Unable to save " + path, error).what(), kLogError);
+    }
+}
+
+// The snapshot of the last run becomes the previous one of the first scan,
+// which then judges what appeared meanwhile. Without one (the first run, a
+// data folder removed) the first scan is quiet.
+void TMainDlg::LoadSnapshot() {
+    snapshot_.Clear();
+    const std::string path = dataFolder_ + kSnapshotFile;
+    firstScan_ = !WideFileExists(path);
+    if (!firstScan_) LoadListFile(path, snapshot_);
+    savedSnapshot_.reset();
+    if (!firstScan_) savedSnapshot_ = ListText(snapshot_.Lines());
+    snapshotLoaded_ = true;
+    rowsStale_ = true;
 }
 
 void TMainDlg::ForgetRecords(const std::vector<RemovalRecord>& records) {

@@ -9,6 +9,7 @@
 #include "app/Settings_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "lists/ListFile.h"
 #include "ui/NestedLoops_win.h"
 #include "update/U_HTTP_Custo_win.h"
 #include "win32/WideText.h"
@@ -42,8 +43,7 @@ void TMainDlg::AppEvtActivate() {
     tray_.SetTip(caption);
     ShowTrayIcon();
 
-    // 5. and 6. Snapshot and log.
-    snapshot_.Clear();
+    // 5. and 6. Log and data folder.
     dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
     journal_ = JournalFile(dataFolder_);
     log_.AttachFile(dataFolder_ + kAppTitle + ".log");
@@ -57,6 +57,7 @@ void TMainDlg::AppEvtActivate() {
     //    no record names.
     LoadLists();
     journal_.LogUnnamedFiles(&log_);
+    LoadSnapshot();
 
     // 9. Started by Windows at logon: straight to the tray.
     if (FirstArgument() == "/minimized") HideApplication();
@@ -72,8 +73,8 @@ void TMainDlg::AppEvtActivate() {
     }
     if (closing_) return;
 
-    // 12. The scan loop: the first scan runs as soon as start-up returns.
-    firstScan_ = true;
+    // 12. The scan loop: the first scan runs as soon as start-up returns;
+    //     it is quiet only without a saved snapshot (LoadSnapshot).
     scanTimerEnabled_ = true;
     ScanEntries();
 
@@ -151,6 +152,7 @@ void TMainDlg::FormClose() {
     scanTimerEnabled_ = false;
     watcher_.reset();  // its thread ends here
     for (const std::string& line : repeats_.Ended(true)) LogAdd(&log_, line, kLogInfo);
+    SaveSnapshot();
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));
     if (!virtualStore.empty()) {
         LogAdd(&log_, "Cleaning VirtualStore : " + virtualStore, kLogVerbose);
@@ -168,7 +170,7 @@ void TMainDlg::PortableExit() {
         // The data folder fell back to the program folder: only the files
         // the program made there go, never the folder's other files.
         for (const char* name : {"Pellaro.log", "white.lst", "black.lst", "export.txt",
-                                 "export.csv", kJournalFileName}) {
+                                 "export.csv", kJournalFileName, kSnapshotFile}) {
             WideDeleteFile(programFolder + name);
         }
         const std::string removed = programFolder + kRemovedFolderName;

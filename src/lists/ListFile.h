@@ -12,6 +12,9 @@ namespace pellaro {
 
 inline constexpr char kWhiteListFile[] = "white.lst";
 inline constexpr char kBlackListFile[] = "black.lst";
+// The entries known when the program last ran, in the same form: what is
+// not in it at the next start appeared meanwhile, and is judged.
+inline constexpr char kSnapshotFile[] = "snapshot.lst";
 
 // A line ends at CR LF, a lone CR or a lone LF; a last line without an
 // ending counts; empty lines are kept (they never match an entry).

@@ -1,6 +1,7 @@
 // An ordered, unsorted list of entry lines searched by the identity rule:
 // the whole line, unit for unit with letters of any case folded (no
-// locale's notion of equal text), first match wins. An index by identity key keeps each search near constant time.
+// locale's notion of equal text), first match wins. An index by identity key keeps each search near
+// constant time.
 #pragma once
 
 #include <cstddef>

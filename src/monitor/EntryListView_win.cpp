@@ -2,6 +2,7 @@
 
 #include "app/Settings_win.h"
 #include "app/U_ZaltUtils.h"
+#include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "win32/Images.h"
 #include "win32/ResourceText.h"
@@ -34,14 +35,35 @@ bool ShadeRow(int rowIndex, const std::string& disableLightDark) {
     return rowIndex % 2 == 1 && disableLightDark != "1";
 }
 
+namespace {
+
+// A cell ends at a NUL: one inside a value's name shows as the NUL sign.
+std::wstring CellOf(const std::string& text) {
+    std::wstring wide = Widen(text);
+    for (wchar_t& c : wide) {
+        if (c == L'\0') c = L'\x2400';
+    }
+    return wide;
+}
+
+}  // namespace
+
 void EntryListView::Rebuild(const std::vector<TSuEntry>& rows) {
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(list_);
+    entries_ = rows;
+    planted_.assign(rows.size(), false);
     int index = 0;
     for (const TSuEntry& entry : rows) {
-        std::wstring texts[3] = {Widen(entry.Location), Widen(entry.Name), Widen(entry.Command)};
+        std::wstring texts[3] = {CellOf(entry.Location), CellOf(entry.Name), CellOf(entry.Command)};
+        const std::string planted = showPlanted_ ? PlantedProgram(entry) : std::string();
+        if (!planted.empty()) {
+            planted_[static_cast<size_t>(index)] = true;
+            texts[2] += L"   [Windows starts " + CellOf(planted) + L"]";
+        }
         LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE;
+        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+        item.lParam = index;
         item.iItem = index++;
         item.pszText = texts[0].data();
         item.iImage = RowImageOf(entry);
@@ -77,7 +99,16 @@ std::string EntryListView::CellText(int row, int column) const {
     }
 }
 
+// The entry the row was made from, exactly: a cell's text would lose what
+// follows a NUL, and a command would then address another value.
 TSuEntry EntryListView::ItemToEntry(int row) const {
+    LVITEMW item = {};
+    item.mask = LVIF_PARAM;
+    item.iItem = row;
+    if (SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.lParam >= 0 &&
+        static_cast<size_t>(item.lParam) < entries_.size()) {
+        return entries_[static_cast<size_t>(item.lParam)];
+    }
     return {CellText(row, 0), CellText(row, 1), CellText(row, 2)};
 }
 
@@ -105,6 +136,8 @@ LRESULT EntryListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
             if (row % 2 == 1 && ShadeRow(row, ReadSetting("DisableLightDark"))) {
                 draw.clrTextBk = kShadeColor;
             }
+            const auto index = static_cast<size_t>(draw.nmcd.lItemlParam);
+            if (index < planted_.size() && planted_[index]) draw.clrText = kPlantedColor;
             return CDRF_DODEFAULT;
         }
         default: return CDRF_DODEFAULT;

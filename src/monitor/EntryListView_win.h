@@ -18,6 +18,7 @@ int RowImageOf(const TSuEntry& entry);
 // Shading of odd rows, unless the setting "DisableLightDark" is exactly "1".
 bool ShadeRow(int rowIndex, const std::string& disableLightDark);
 inline constexpr COLORREF kShadeColor = RGB(230, 230, 230);
+inline constexpr COLORREF kPlantedColor = RGB(192, 0, 0);
 
 // The three columns "Location", "Name" and "Command" of a list of entries,
 // each `width` pixels at 96 dpi, scaled to the screen.
@@ -28,7 +29,12 @@ void AutoSizeEntryColumns(HWND listView);
 
 class EntryListView {
 public:
-    void Attach(HWND listView) { list_ = listView; }
+    // `showPlanted`: a row whose command starts another program than the one
+    // it names says so in its command cell, and is drawn in red.
+    void Attach(HWND listView, bool showPlanted = false) {
+        list_ = listView;
+        showPlanted_ = showPlanted;
+    }
     HWND Handle() const { return list_; }
 
     // Clears every row and adds one per entry, in order.
@@ -41,13 +47,16 @@ public:
     // taken once before anything can change the rows.
     std::vector<TSuEntry> SelectedEntries() const;
     // The list's custom-draw notification: shades the odd rows, reading the
-    // setting at every paint.
+    // setting at every paint, and draws planted rows in red.
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
 
 private:
     std::string CellText(int row, int column) const;
 
     HWND list_ = nullptr;
+    bool showPlanted_ = false;
+    std::vector<TSuEntry> entries_;  // as given to Rebuild; each row's lParam indexes it
+    std::vector<bool> planted_;      // by lParam
 };
 
 }  // namespace pellaro

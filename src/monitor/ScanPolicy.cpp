@@ -20,7 +20,7 @@ Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyC
 bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
                const EntryLineList& whiteList, const EntryLineList& blackList,
                const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects,
-               RepeatedRemovals* repeats) {
+               RepeatedRemovals* repeats, bool groupWarnings) {
     EntryLineList previous = std::move(snapshot);
     snapshot.Assign(std::move(freshLines));
     LogAdd(log, "Cleaning", kLogVerbose);
@@ -37,9 +37,21 @@ bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
         if (first) LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
     };
     std::vector<Verdict> verdicts(snapshot.Count());
+    std::vector<std::string> toWarn;
     for (size_t i = 0; i < snapshot.Count(); ++i) {
         verdicts[i] = JudgeLine(snapshot[i], snapshot.KeyAt(i), context);
         if (verdicts[i] == Verdict::kBlackListed) removeBlackListed(i);
+        if (verdicts[i] == Verdict::kWarn) toWarn.push_back(snapshot[i]);
+    }
+    if (!toWarn.empty()) effects.WillWarn(toWarn);
+    if (groupWarnings && toWarn.size() > 1) {
+        std::vector<TSuEntry> entries;
+        for (const std::string& line : toWarn) {
+            entries.push_back(LineToEntry(line));
+            LogAdd(log, WarningLogText(entries.back()), kLogInfo);
+        }
+        effects.ShowWarnings(entries);
+        return true;
     }
     for (size_t i = 0; i < snapshot.Count(); ++i) {
         if (verdicts[i] != Verdict::kWarn) continue;

@@ -41,16 +41,23 @@ public:
     // `quiet`: a repeat within the minute (RepeatedRemovals), logged only
     // when it fails.
     virtual void RemoveEntry(const TSuEntry& entry, bool quiet) = 0;
+    // The lines the scan is about to warn about, before the first warning:
+    // until answered, they are not known.
+    virtual void WillWarn(const std::vector<std::string>& /*lines*/) {}
     virtual void ShowWarning(const TSuEntry& entry) = 0;
+    // Several entries in one window (see ApplyScan's `groupWarnings`).
+    virtual void ShowWarnings(const std::vector<TSuEntry>& entries) = 0;
 };
 
 // The scan after reading: `snapshot` takes the fresh lines, each new line
 // is judged and acted on, and the result says whether the rows must be
-// rebuilt (the snapshot changed, or it is the first scan).
+// rebuilt (the snapshot changed, or it is the first scan). With
+// `groupWarnings`, two or more entries to warn about go to one window
+// (ShowWarnings) instead of one warning each.
 bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
                const EntryLineList& whiteList, const EntryLineList& blackList,
                const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects,
-               RepeatedRemovals* repeats = nullptr);
+               RepeatedRemovals* repeats = nullptr, bool groupWarnings = false);
 
 // Exact, case-sensitive, position by position.
 bool SnapshotChanged(const std::vector<std::string>& previous,

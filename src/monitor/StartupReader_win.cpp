@@ -68,9 +68,9 @@ HKEY RootKey(RegistryRoot root) {
 
 }  // namespace
 
+// Two locations of one key meet the same problem in one scan: logged once.
 bool RecurringProblems::IsNew(const std::string& problem) {
-    current_.insert(problem);
-    return !previous_.contains(problem);
+    return current_.insert(problem).second && !previous_.contains(problem);
 }
 
 void RecurringProblems::EndScan() {
@@ -185,6 +185,13 @@ SplitCommandLine EntryLaunch(const TSuEntry& entry) {
         FsRedirectionOff redirectionOff;  // a path into the 64-bit system folder
         return WideFileExists(path);
     });
+}
+
+std::string PlantedProgram(const TSuEntry& entry) {
+    const StartupLocation* location = FindLocation(entry.Location);
+    if (!location || location->kind == LocationKind::kFolder) return {};
+    SplitCommandLine launch = EntryLaunch(entry);
+    return launch.shadowed ? std::move(launch.file) : std::string();
 }
 
 namespace {

@@ -45,6 +45,10 @@ std::vector<WatchTarget> StartupWatchTargets(bool wow64);
 // two Startup folders looked up now; a registry command with its variables
 // expanded, split into the program and its parameters as Windows splits it.
 SplitCommandLine EntryLaunch(const TSuEntry& entry);
+// The program Windows starts for an unquoted registry command when it is
+// not the one the command spells out ("C:\Program Files\Acme.exe" planted
+// before "C:\Program Files\Acme Tool\tool.exe"); empty otherwise.
+std::string PlantedProgram(const TSuEntry& entry);
 
 // Registry access for reading a watched key: the 64-bit view on 64-bit
 // Windows. Watched keys are only read here, never created.

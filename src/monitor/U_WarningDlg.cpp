@@ -1,5 +1,6 @@
 #include "monitor/U_WarningDlg.h"
 
+#include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "win32/Images.h"
 #include "win32/WideText.h"
@@ -24,6 +25,12 @@ void TWarningDlg::OnInit() {
     SetWindowTextW(Item(IDC_TYPE_TXT), Widen(Entry.Location).c_str());
     SetWindowTextW(Item(IDC_NAME_TXT), Widen(Entry.Name).c_str());
     SetWindowTextW(Item(IDC_CMD_TXT), Widen(Entry.Command).c_str());
+    // An unquoted command that starts a planted program names it: the user
+    // would otherwise judge the program the command spells out.
+    const std::string planted = PlantedProgram(Entry);
+    if (!planted.empty()) {
+        SetWindowTextW(Item(IDC_WARN_STARTS_TXT), Widen("Windows starts " + planted).c_str());
+    }
     const int buttons[] = {IDC_WARN_WHITE_BTN, IDC_WARN_BLACK_BTN, IDC_WARN_REMOVE_BTN};
     const int icons[] = {IDI_BTN_WHITE, IDI_BTN_BLACK, IDI_BTN_REMOVE};
     for (int i = 0; i < 3; ++i) {

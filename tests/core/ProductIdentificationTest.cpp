@@ -75,7 +75,8 @@ TEST(ProductText, CleanCopyrightLeavesTheHolder) {
     // the text benchmark; here, what such texts come to.
     EXPECT_EQ(CleanCopyright(std::string(200000, ',')), "");
     EXPECT_EQ(CleanCopyright(std::string(200000, '-')), "");
-    EXPECT_EQ(CleanCopyright(std::string(100000, 'x') + " Ltd."), std::string(100000, 'x') + " Ltd.");
+    EXPECT_EQ(CleanCopyright(std::string(100000, 'x') + " Ltd."),
+              std::string(100000, 'x') + " Ltd.");
 }
 
 TEST(ProductName, GeneralPathOverFieldCombinations) {

@@ -122,11 +122,13 @@ TEST(RemovalJournal, ForgedRecordsAreDamaged) {
              return r;
          }(),
          true},
-        {"a file with a registry type", [&] {
+        {"a file with a registry type",
+         [&] {
              RemovalRecord r = file("x.txt", "x.txt");
              r.type = kStringType;
              return r;
-         }(), true},
+         }(),
+         true},
         {"an unknown tag", value("HKLM:Taskman", "x"), true},
         {"a tag in other case", value("hkcu:run", "x"), true},
         {"another value of the Winlogon key", value("HKLM:Shell", "Taskman"), true},

@@ -23,6 +23,11 @@ public:
         events.push_back("warn " + entry.Name);
         if (answer) answer(entry);
     }
+    void WillWarn(const std::vector<std::string>& lines) override { willWarn = lines; }
+    void ShowWarnings(const std::vector<TSuEntry>& entries) override {
+        for (const TSuEntry& entry : entries) events.push_back("group " + entry.Name);
+    }
+    std::vector<std::string> willWarn;
     std::vector<std::string> removed;
     std::vector<std::string> warned;
     std::vector<std::string> events;              // both, in the order they came
@@ -32,10 +37,10 @@ public:
 // Runs scans over given location contents, as the main window does.
 class ScanPolicyTest : public ::testing::Test {
 protected:
-    bool Scan(std::vector<std::string> lines, bool firstScan = false) {
+    bool Scan(std::vector<std::string> lines, bool firstScan = false, bool group = false) {
         effects_ = RecordingEffects();
         return ApplyScan(snapshot_, std::move(lines), white_, black_, kProgram, firstScan, &log_,
-                         effects_);
+                         effects_, nullptr, group);
     }
 
     AsciiTextComparer comparer_;
@@ -141,6 +146,25 @@ TEST_F(ScanPolicyTest, ComingBackAfterVanishingIsNewAgain) {
     Scan({});
     Scan({"HKCU:Run\tA\tC:\\a.exe"});
     EXPECT_EQ(effects_.warned, std::vector<std::string>{"HKCU:Run\tA\tC:\\a.exe"});
+}
+
+// What appeared while the program was not running is judged at its start
+// against the snapshot it saved: the black list acts first, and several
+// entries to warn about go to one window; the main window learns first
+// which lines are unanswered.
+TEST_F(ScanPolicyTest, AStartGroupsWhatAppearedMeanwhile) {
+    snapshot_.Assign({"HKCU:Run\tOld\tC:\\old.exe"});
+    black_.Add("HKCU:Run\tBad\tC:\\bad.exe");
+    EXPECT_TRUE(Scan({"HKCU:Run\tOld\tC:\\old.exe", "HKCU:Run\tA\tC:\\a.exe",
+                      "HKCU:Run\tBad\tC:\\bad.exe", "HKCU:Run\tB\tC:\\b.exe"},
+                     false, true));
+    EXPECT_EQ(effects_.events, (std::vector<std::string>{"remove Bad", "group A", "group B"}));
+    EXPECT_EQ(effects_.willWarn,
+              (std::vector<std::string>{"HKCU:Run\tA\tC:\\a.exe", "HKCU:Run\tB\tC:\\b.exe"}));
+
+    snapshot_.Assign({});
+    Scan({"HKCU:Run\tOnly\tC:\\only.exe"}, false, true);
+    EXPECT_EQ(effects_.events, std::vector<std::string>{"warn Only"}) << "one needs no group";
 }
 
 TEST(ScanRows, OnlyLinesWithACommandInSnapshotOrder) {

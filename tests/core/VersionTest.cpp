@@ -71,11 +71,23 @@ TEST(Version, AReplyIsAnAnswerOnlyWhenItIsAVersion) {
     const struct {
         const char* reply;
         bool answer;
-    } cases[] = {{"1.2.3.4", true},  {"0.0.0.1", true}, {"2", true},      {"-1", false},
-                 {"x", false},       {"", false},       {"-1.5", false},  {"1.-2.0.0", false},
-                 {"0.0.0.0", false}, {"0x10", true},    {"70000", false}, {"1.2.3.-4", false},
+    } cases[] = {{"1.2.3.4", true},
+                 {"0.0.0.1", true},
+                 {"2", true},
+                 {"-1", false},
+                 {"x", false},
+                 {"", false},
+                 {"-1.5", false},
+                 {"1.-2.0.0", false},
+                 {"0.0.0.0", false},
+                 {"0x10", true},
+                 {"70000", false},
+                 {"1.2.3.-4", false},
                  // Found by fuzzing: these are no version, yet packed above 1.0.
-                 {"-7", false},      {"$FFFFFFF9", false}, {"-7.9", false}, {"0.-1.5", false}};
+                 {"-7", false},
+                 {"$FFFFFFF9", false},
+                 {"-7.9", false},
+                 {"0.-1.5", false}};
     for (const auto& c : cases) {
         const TRivuVersion reply = TRivuVersion::CreateFromText(c.reply);
         EXPECT_EQ(reply.IsVersion(), c.answer) << c.reply;

@@ -43,11 +43,15 @@ inline std::string FileText(const std::string& path) {
 }
 
 // C:\pellaro-tests\programs\<name>\Pellaro.exe, removed with its folder.
+// Its first start scans quietly: the snapshot an earlier test's copy left in
+// the shared data folder goes, so entries of that test are not "new since
+// the last run". Later starts of the same copy judge against what it saved.
 class ProgramCopy {
 public:
     // With `settingsIni` the copy is no first run: it finds its settings.
     ProgramCopy(const std::string& name, bool settingsIni)
         : folder_("C:\\pellaro-tests\\programs\\" + name) {
+        DeleteFileW(Widen(DataFolder() + "snapshot.lst").c_str());
         CreateDirectoryW(L"C:\\pellaro-tests", nullptr);
         CreateDirectoryW(L"C:\\pellaro-tests\\programs", nullptr);
         DeleteFolderFiles(folder_, "*");

@@ -154,3 +154,22 @@ TEST_F(MainDlgTest, TheSettingsMenuScansAtOnceWhenTheDialogCloses) {
     user.join();
     EXPECT_GE(RowOf(dlg_->EntryList(), "PT After Settings"), 0) << "whatever the result";
 }
+
+// The row of an unquoted command that starts a planted program says so; the
+// entry behind the row stays the command as written.
+TEST_F(MainDlgTest, APlantedProgramIsNamedInItsRow) {
+    test::ScratchFolder scratch("planted-row");
+    scratch.Folder("Acme Tool");
+    const std::string command = scratch.File("Acme Tool\\tool.exe") + " -q";
+    const std::string planted = scratch.File("Acme.exe");
+    TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Planted", command);
+    Open({});
+    dlg_->AppEvtActivate();
+    const EntryListView& list = dlg_->EntryList();
+    const int row = RowOf(list, "PT Planted");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(list.ItemToEntry(row).Command, command);
+    wchar_t cell[512] = {};
+    ListView_GetItemText(list.Handle(), row, 2, cell, 512);
+    EXPECT_EQ(Narrow(cell), command + "   [Windows starts " + planted + "]");
+}

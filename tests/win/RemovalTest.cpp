@@ -7,6 +7,7 @@
 #include "actions/FileUtils_win.h"
 #include "actions/Removal_win.h"
 #include "app/U_ZaltUtils.h"
+#include "monitor/StartupReader_win.h"
 #include "win32/Registry.h"
 
 using namespace pellaro;
@@ -369,4 +370,41 @@ TEST(RemoveEntry, AFailedMoveLeavesTheJournalAsItWas) {
     EXPECT_EQ(test::FileText(scratch.journal.RemovedFolder() + "PT oldest.bat"), "old");
     DeleteFolderFiles(folder + "\\PT Stuck", "*");
     RemoveDirectoryW(Widen(folder + "\\PT Stuck").c_str());
+}
+
+// Names Windows would take for a device or trim ("nul.bat", "con.txt",
+// "tool.lnk."): listed by the folder, so removed and restored as the very
+// files they are.
+TEST(RemoveEntry, FilesNamedLikeDevicesAreRemovedAndComeBack) {
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    ScratchJournal scratch;
+    test::CapturingLog log;
+    for (const std::string name : {"nul.bat", "con.txt", "PT trailing.lnk."}) {
+        const std::wstring exact = LongPathForm(folder + "\\" + name);
+        HANDLE file = CreateFileW(exact.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        DWORD written = 0;
+        WriteFile(file, "mine", 4, &written, nullptr);
+        CloseHandle(file);
+        std::vector<std::string> lines;
+        ReadStartupFolder("Startup (User)", folder, nullptr, lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "Startup (User)\t" + name + "\t" + folder + "\\" + name),
+                  lines.end())
+            << name << " is listed";
+
+        EXPECT_EQ(RemoveEntry({"Startup (User)", name, "x"}, RemovalReason::kUser, scratch.journal,
+                              log.get(), true),
+                  RemovalResult::kRemoved)
+            << name;
+        EXPECT_EQ(GetFileAttributesW(exact.c_str()), INVALID_FILE_ATTRIBUTES) << name << " gone";
+        const std::vector<RemovalRecord> records = scratch.journal.Records(nullptr);
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(RestoreRecord(records.back(), scratch.journal, log.get(), kAlwaysOverwrite),
+                  RestoreResult::kRestored)
+            << name;
+        EXPECT_NE(GetFileAttributesW(exact.c_str()), INVALID_FILE_ATTRIBUTES) << name << " back";
+        DeleteFileW(exact.c_str());
+    }
 }

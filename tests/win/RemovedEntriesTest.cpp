@@ -8,6 +8,7 @@
 #include "MainDlgFixture.h"
 #include "RegistryFixture.h"
 #include "resource.h"
+#include "win32/FileIo.h"
 #include "win32/Registry.h"
 
 using namespace pellaro;
@@ -33,6 +34,12 @@ bool Logged(const TMainDlg& dlg, const std::string& message) {
         if (line.ends_with("\t" + message)) return true;
     }
     return false;
+}
+
+std::string TextOf(const std::string& path) {
+    std::string text;
+    ReadTextFile(path, text);
+    return text;
 }
 
 }  // namespace
@@ -124,4 +131,76 @@ TEST_F(MainDlgTest, ClosingDuringTheRestoreQuestionEndsEverything) {
     for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
         DeleteFileW(Widen(test::DataFolder() + file).c_str());
     }
+}
+
+// Two records restored at once; the program closes while the second asks
+// whether to overwrite. The first is whole: back in its key and off the
+// black list on disk, so the next start does not remove it again.
+TEST_F(MainDlgTest, ClosingBetweenTwoRestoresLeavesTheFirstWhole) {
+    test::InstalledMark installed;  // the lists and the journal outlive the run
+    test::MakeDataFolder();
+    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
+    }
+    test::TemporaryValue second(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Second", "C:\\2.exe");
+    test::TemporaryValue first(HKEY_CURRENT_USER, test::kRunPath, 0, "PT First", "C:\\1.exe");
+    Open({});
+    dlg_->AppEvtActivate();
+    const TSuEntry firstEntry{"HKCU:Run", "PT First", "C:\\1.exe"};
+    // Removed second, the first entry is the newer record: the first row.
+    dlg_->AddToBlackList(std::vector{TSuEntry{"HKCU:Run", "PT Second", "C:\\2.exe"}});
+    dlg_->AddToBlackList(std::vector{firstEntry});
+    ASSERT_EQ(dlg_->RemovedRecords().size(), 2u);
+    test::TemporaryValue again(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Second", "C:\\other.exe");
+    HWND window = dlg_->Handle();
+    bool asked = false;
+    std::thread user([&] {
+        HWND dialog = WaitForDialog(L"Removed Entries");
+        if (!dialog) return;
+        ListView_SetItemState(GetDlgItem(dialog, IDC_REMOVED_LST), -1, LVIS_SELECTED,
+                              LVIS_SELECTED);
+        PostMessageW(dialog, WM_COMMAND, IDC_REMOVED_RESTORE_BTN, 0);
+        asked = WaitForDialog(L"Question") != nullptr;
+        test::CloseProgram(window, test::CloseBy::kCloseMessage);
+    });
+    SendMessageW(window, WM_COMMAND, IDM_REMOVED, 0);
+    const int quitCode = test::PumpUntil([&] { return !dlg_->Handle(); }, 20000);
+    user.join();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(quitCode, 0);
+    EXPECT_TRUE(test::UserRunValueExists("PT First"));
+    const std::string black = TextOf(test::DataFolder() + "black.lst");
+    EXPECT_EQ(black.find("PT First"), std::string::npos) << black;
+    EXPECT_NE(black.find("PT Second"), std::string::npos) << "not restored: still black-listed";
+    EXPECT_NE(TextOf(test::DataFolder() + "white.lst").find("PT First"), std::string::npos);
+    const std::vector<RemovalRecord> left = JournalFile(test::DataFolder()).Records(nullptr);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, "PT Second");
+    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
+    }
+}
+
+// The key's default (unnamed) value is an entry like any other: removed
+// into the journal, listed there, and restored.
+TEST_F(MainDlgTest, TheDefaultValueIsRemovedAndRestored) {
+    test::MakeDataFolder();
+    DeleteFileW(Widen(test::DataFolder() + "removed.journal").c_str());
+    test::TemporaryValue unnamed(HKEY_CURRENT_USER, test::kRunPath, 0, "", "C:\\default.exe");
+    Open({});
+    dlg_->AppEvtActivate();
+    dlg_->RemoveWarnedEntry(TSuEntry{"HKCU:Run", "", "C:\\default.exe"});
+    RegKey key = OpenKey(HKEY_CURRENT_USER, std::string(test::kRunPath), KEY_READ);
+    DWORD type = 0;
+    std::string data;
+    ASSERT_FALSE(ReadRawValue(key.get(), L"", type, data)) << "removed";
+    const std::vector<RemovalRecord> records = JournalFile(test::DataFolder()).Records(nullptr);
+    ASSERT_EQ(records.size(), 1u) << "the record parses";
+    EXPECT_EQ(records[0].name, "");
+
+    dlg_->RestoreRecords(records);
+    ASSERT_TRUE(ReadRawValue(key.get(), L"", type, data)) << "restored";
+    EXPECT_EQ(Narrow(reinterpret_cast<const wchar_t*>(data.c_str())), "C:\\default.exe");
+    EXPECT_TRUE(dlg_->RemovedRecords().empty());
+    DeleteFileW(Widen(test::DataFolder() + "removed.journal").c_str());
 }

@@ -81,8 +81,8 @@ public:
 
     int Answered() const { return answered_; }
     int MostAtOnce() const { return mostAtOnce_; }
-    // What the answered dialogs showed in their edit boxes, in order; read
-    // after Stop().
+    // What the answered dialogs showed in their edit boxes and filled-in
+    // texts, in order; read after Stop().
     const std::vector<std::wstring>& Seen() const { return seen_; }
     // What the dialog of this number showed, while the answerer still runs.
     std::wstring SeenSoFar(size_t index) const {
@@ -115,8 +115,12 @@ private:
                      child = GetWindow(child, GW_HWNDNEXT)) {
                     wchar_t cls[32] = {}, text[512] = {};
                     GetClassNameW(child, cls, 32);
-                    if (_wcsicmp(cls, L"Edit") != 0) continue;
                     GetWindowTextW(child, text, 512);
+                    // Edit boxes, and the texts a dialog fills in (a label
+                    // has no id of its own).
+                    const bool filledIn = _wcsicmp(cls, L"Static") == 0 && text[0] != 0 &&
+                                          (GetDlgCtrlID(child) & 0xFFFF) != 0xFFFF;
+                    if (_wcsicmp(cls, L"Edit") != 0 && !filledIn) continue;
                     texts += std::wstring(text) + L"|";
                 }
                 {

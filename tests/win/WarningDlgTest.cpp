@@ -56,6 +56,29 @@ TEST(WarningDialog, EachButtonActsOnTheEntryAndCloses) {
     }
 }
 
+// "C:\...\Acme Tool\tool.exe -q" unquoted starts "C:\...\Acme.exe" when
+// that file exists: the warning names the program that really starts.
+TEST(WarningDialog, NamesAPlantedProgramThatWindowsWouldStartInstead) {
+    test::ScratchFolder scratch("planted");
+    scratch.Folder("Acme Tool");
+    const std::string tool = scratch.File("Acme Tool\\tool.exe");
+    const TSuEntry cases[] = {{"HKCU:Run", "PT Planted", tool + " -q"},
+                              {"HKCU:Run", "PT Quoted", "\"" + tool + "\" -q"}};
+    const std::string planted = scratch.File("Acme.exe");
+    for (const TSuEntry& entry : cases) {
+        RecordingActions actions;
+        TWarningDlg dlg(actions);
+        dlg.Entry = entry;
+        test::DialogAnswerer user(L"New entry detected !", 0);
+        dlg.ShowWarning(GetModuleHandleW(nullptr), nullptr);
+        user.Stop();
+        ASSERT_EQ(user.Seen().size(), 1u);
+        const bool named =
+            user.Seen()[0].find(Widen("Windows starts " + planted)) != std::wstring::npos;
+        EXPECT_EQ(named, entry.Name == "PT Planted") << entry.Name;
+    }
+}
+
 TEST(WarningDialog, TheCloseBoxChangesNothing) {
     RecordingActions actions;
     TWarningDlg dlg(actions);

@@ -13,6 +13,23 @@ TEST(WideText, RoundTripsThroughUtf16) {
     EXPECT_EQ(Widen("\xC3\xA9"), L"\u00E9");
 }
 
+// Registry names are UTF-16 units, not always valid text: a lone surrogate
+// or a NUL inside a name must come back unit for unit, or the value a
+// removal addresses is another one (or none).
+TEST(WideText, NamesThatAreNotValidTextRoundTrip) {
+    const std::wstring names[] = {
+        std::wstring(L"PT \xD800 lone high"), std::wstring(L"PT lone low \xDC00"),
+        std::wstring(L"PT \xDBFF\xD800 reversed"), std::wstring(L"PT \0 nul", 9),
+        std::wstring(L"\xD83D\xDE00 pair")};
+    for (const std::wstring& name : names) {
+        EXPECT_EQ(Widen(Narrow(name)), name) << Narrow(name);
+    }
+    EXPECT_NE(Narrow(names[0]), Narrow(std::wstring(L"PT \xFFFD lone high")))
+        << "not the replacement character";
+    EXPECT_EQ(Narrow(names[4]), "\xF0\x9F\x98\x80 pair") << "a pair is one code point";
+    EXPECT_EQ(Widen("bad \xFF byte"), L"bad \xFFFD byte");
+}
+
 TEST(TextFileEncoding, AnsiWhenEveryCharacterFitsElseUtf8WithMark) {
     // The prefix's ANSI code page is 1252: "é" fits, Japanese does not.
     EXPECT_EQ(EncodeTextFile("Caf\xC3\xA9"), "Caf\xE9");
@@ -50,7 +67,7 @@ TEST(FileIo, FailedWriteKeepsThePreviousFile) {
     EXPECT_FALSE(WriteFileAtomically(folder.Path() + "\\no such folder\\x.txt", "x"));
 }
 
-TEST(LocaleIdentity, CaseIsIgnoredBeyondAsciiAndTheIndexAgrees) {
+TEST(OrdinalIdentity, CaseIsIgnoredBeyondAsciiNothingElseAndTheIndexAgrees) {
     OrdinalTextComparer comparer;
     const struct {
         const char* a;
@@ -68,6 +85,21 @@ TEST(LocaleIdentity, CaseIsIgnoredBeyondAsciiAndTheIndexAgrees) {
         {"\xE6\x97\xA5\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC", true},
         {"Tool", "Tool ", false},
         {"\xC3\xA9t\xC3\xA9", "ete", false},  // accents count
+        // Characters a locale ignores are another file here.
+        {"C:\\Prog\\upd.exe",
+         "C:\\Prog\\up\xC2\xAD"
+         "d.exe",
+         false},                                        // soft hyphen
+        {"C:\\a.exe", "C:\\a\xE2\x80\x8D.exe", false},  // zero-width joiner
+        {"C:\\a.exe",
+         "\xEF\xBB\xBF"
+         "C:\\a.exe",
+         false},                              // U+FEFF
+        {"Tool", "Tool\xEF\xB8\x8F", false},  // U+FE0F
+        {"Tool", "To\xE2\x81\xA0ol", false},  // U+2060
+        // A lone surrogate is not the replacement character.
+        {"PT Lone \xED\xA0\x80 half", "PT Lone \xEF\xBF\xBD half", false},
+        {"PT Lone \xED\xA0\x80 half", "pt lone \xED\xA0\x80 HALF", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(comparer.SameText(c.a, c.b), c.same) << c.a << " / " << c.b;
