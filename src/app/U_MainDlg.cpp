@@ -342,8 +342,8 @@ void TMainDlg::OnUnwound() {
     if (closing_) DestroyWindow(Handle());
 }
 
-// The scan comes when the changes pause, and only once the stack has
-// unwound (ScanEntries); a location that cannot be watched, or a watcher
+// The scan comes when the changes pause (later during a fight), and only
+// once the stack has unwound (ScanEntries); a location that cannot be watched, or a watcher
 // that stopped, is logged once and left to the poll.
 TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
     if (!watcher_) return 0;
@@ -355,7 +355,8 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
     }
     if (target >= watcher_->TargetCount()) return 0;
     if (event == ChangeWatcher::kChanged) {
-        SetTimer(Handle(), kChangeTimer, kChangeDelay, nullptr);
+        const bool fighting = repeats_.RepeatedWithin(kFightMemoryMs);
+        SetTimer(Handle(), kChangeTimer, fighting ? kFightDelay : kChangeDelay, nullptr);
     } else if (event == ChangeWatcher::kUnarmed && !unarmedLogged_[target]) {
         unarmedLogged_[target] = true;
         LogAdd(&log_, "Change notifications unavailable : " + watcher_->Target(target).tag,

@@ -146,6 +146,11 @@ private:
     static constexpr UINT kChangeMessage = WM_APP + 4;
     static constexpr UINT_PTR kChangeTimer = 4;
     static constexpr UINT kChangeDelay = 20;
+    // While a program fights the removal of its entry (a removal repeated in
+    // the last few seconds), a change scans after half a second: each turn
+    // of the fight then costs two scans a second, not fifty.
+    static constexpr UINT kFightDelay = 500;
+    static constexpr uint64_t kFightMemoryMs = 5000;
 
     // Messages, one handler each.
     Handled OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

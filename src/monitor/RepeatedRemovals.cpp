@@ -10,6 +10,7 @@ bool RepeatedRemovals::First(const TSuEntry& entry) {
     const auto found = windows_.find(line);
     if (found != windows_.end() && now - found->second.start < kWindowMs) {
         ++found->second.repeats;
+        lastRepeat_ = now;
         return false;
     }
     windows_[line] = Window{now, 0, entry};
@@ -31,6 +32,10 @@ std::vector<std::string> RepeatedRemovals::Ended(bool all) {
         window = windows_.erase(window);
     }
     return lines;
+}
+
+bool RepeatedRemovals::RepeatedWithin(uint64_t ms) const {
+    return lastRepeat_ && clock_() - *lastRepeat_ < ms;
 }
 
 }  // namespace pellaro

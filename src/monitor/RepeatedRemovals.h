@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     // "Auto remove : name [command] (again N times)" for each minute that
     // has ended with repeats in it; all of them when `all` (at exit).
     std::vector<std::string> Ended(bool all = false);
+    // Whether a removal was repeated within the last `ms`: a program is
+    // fighting its removal.
+    bool RepeatedWithin(uint64_t ms) const;
 
 private:
     struct Window {
@@ -34,6 +38,7 @@ private:
     };
     std::function<uint64_t()> clock_;
     std::map<std::string, Window> windows_;  // by entry line
+    std::optional<uint64_t> lastRepeat_;
 };
 
 }  // namespace pellaro

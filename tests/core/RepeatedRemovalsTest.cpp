@@ -33,3 +33,20 @@ TEST(RepeatedRemovals, OneFullLineAndOneCountPerMinute) {
         << "at exit the count of the running minute is written too";
     EXPECT_TRUE(repeats.Ended(true).empty());
 }
+
+// A fight is what slows the change scans: a repeat, and only for a while.
+TEST(RepeatedRemovals, AFightIsARepeatWithinTheLastMoments) {
+    uint64_t now = 1000;
+    RepeatedRemovals repeats([&now] { return now; });
+    const TSuEntry fighter{"HKCU:Run", "Fighter", "C:\\f.exe"};
+    EXPECT_FALSE(repeats.RepeatedWithin(5000)) << "nothing removed yet";
+    repeats.First(fighter);
+    EXPECT_FALSE(repeats.RepeatedWithin(5000)) << "one removal is no fight";
+    now += 100;
+    repeats.First(fighter);
+    EXPECT_TRUE(repeats.RepeatedWithin(5000));
+    now += 4999;
+    EXPECT_TRUE(repeats.RepeatedWithin(5000));
+    now += 1;
+    EXPECT_FALSE(repeats.RepeatedWithin(5000)) << "the fight is over";
+}
