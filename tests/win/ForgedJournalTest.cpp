@@ -204,3 +204,21 @@ TEST(ForgedJournal, AJournalThatIsNotOursIsKeptAsideWhole) {
     }
     EXPECT_TRUE(told) << "the log names where it went";
 }
+
+// Files in "Removed" that no record names (the journal was lost, or another
+// program put them there) are named in the log, and stay.
+TEST(ForgedJournal, FilesNoRecordNamesAreLoggedAndKept) {
+    ForgedJournal forged;
+    RemovalRecord named = FileRecord("PT named.txt");
+    forged.Write({named});
+    ASSERT_TRUE(WriteFileAtomically(forged.journal.RemovedFolder() + "PT named.txt", "kept"));
+    WideCreateDirectory(forged.journal.RemovedFolder() + "Sub");
+    const std::string orphan = forged.journal.RemovedFolder() + "Sub\\PT orphan.txt";
+    ASSERT_TRUE(WriteFileAtomically(orphan, "orphan"));
+    test::CapturingLog log;
+    forged.journal.LogUnnamedFiles(log.get());
+    EXPECT_EQ(log.get()->Lines().size(), 1u);
+    EXPECT_TRUE(log.get()->Lines().back().ends_with("Removal journal : no record names " + orphan))
+        << log.get()->Lines().back();
+    EXPECT_EQ(test::FileText(orphan), "orphan");
+}
