@@ -268,16 +268,23 @@ RestoreResult RestoreFile(const StartupLocation& location, const RemovalRecord& 
     if (!folder.ends_with('\\')) folder += '\\';
     const std::string path = folder + record.name;
     const std::string copy = ExactPath(journal.RemovedFolder() + record.movedFile);
-    FsRedirectionOff redirectionOff;
-    if (!WideFileExists(copy)) {
+    bool copyLost = false;
+    bool otherThere = false;
+    {
+        FsRedirectionOff redirectionOff;
+        copyLost = !WideFileExists(copy);
+        otherThere = !copyLost && WideFileExists(ExactPath(path)) &&
+                     !SameFileBytes(ExactPath(path), copy);
+    }
+    if (copyLost) {
         LogAdd(log, "Unable to restore, its copy is lost : " + path, kLogInfo);
         return RestoreResult::kFailed;
     }
-    if (WideFileExists(ExactPath(path)) && !SameFileBytes(ExactPath(path), copy) &&
-        !allowOverwrite(record)) {
-        return RestoreResult::kDeclined;
-    }
+    // The question runs a message loop, in which every handler of the
+    // program runs and DLLs load: never with redirection off.
+    if (otherThere && !allowOverwrite(record)) return RestoreResult::kDeclined;
     LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
+    FsRedirectionOff redirectionOff;
     MakeFoldersFor(path);
     if (!MoveFileExW(Widen(copy).c_str(), LongPathForm(path).c_str(),
                      MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {

@@ -136,6 +136,15 @@ std::string ReadSetting(const std::string& name) {
     return text;
 }
 
+std::string SettingOrDefault(const SettingName& setting) {
+    std::string text;
+    RegKey key = OpenUserKey(kSettingsKeyPath, KEY_QUERY_VALUE);
+    if (key && ReadStringValue(key.get(), Widen(setting.name), text) == StringValue::kFound) {
+        return text;
+    }
+    return setting.absent;
+}
+
 bool WriteSetting(const std::string& name, const std::string& text) {
     RegKey key = CreateUserKey(kSettingsKeyPath, KEY_WRITE);
     return key && SetString(key.get(), name, text);

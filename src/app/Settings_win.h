@@ -12,8 +12,22 @@ namespace pellaro {
 
 inline constexpr char kSettingsFileName[] = "settings.ini";
 
+// A setting the program itself reads or writes, named once with the text it
+// stands for while it is absent.
+struct SettingName {
+    const char* name;
+    const char* absent;
+};
+// "1": the list's odd rows are not shaded; anything else shades them.
+inline constexpr SettingName kDisableLightDark{"DisableLightDark", "0"};
+// "Yes" in a portable copy; read by nothing, it travels in "settings.ini".
+inline constexpr SettingName kPortableSetting{"Portable", ""};
+
 // The named string value of the settings key, or empty text.
 std::string ReadSetting(const std::string& name);
+// The setting's text, or its `absent` text; the key is only read, never
+// created (painting the list reads this).
+std::string SettingOrDefault(const SettingName& setting);
 // False when the settings key cannot be opened.
 bool WriteSetting(const std::string& name, const std::string& text);
 bool WriteBoolSetting(const std::string& name, bool value);

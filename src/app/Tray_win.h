@@ -7,9 +7,9 @@
 #include <functional>
 #include <string>
 
-namespace pellaro {
+#include "win32/AppMessages.h"
 
-inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
+namespace pellaro {
 
 // Shell_NotifyIconW, or a stand-in for tests of a shell that refuses.
 using ShellNotify = std::function<BOOL(DWORD message, NOTIFYICONDATAW* data)>;

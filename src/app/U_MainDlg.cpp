@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "ui/NestedLoops_win.h"
 #include "ui/U_MsgDlg_win.h"
+#include "win32/Menus.h"
 #include "win32/SystemError.h"
 #include "win32/WideText.h"
 
@@ -25,7 +26,6 @@ constexpr UINT kStartupFallbackDelay = 1500;
 // this interval until it shows (and at once when the taskbar announces
 // itself).
 constexpr UINT kTrayRetryInterval = 2000;
-constexpr UINT kStartupMessage = WM_APP + 2;
 constexpr int kLogMaxLines = 10000;
 
 }  // namespace
@@ -247,9 +247,9 @@ TMainDlg::Handled TMainDlg::OnCommand(int id) {
             if (NestedLoopsRefused()) break;
             RECT list;
             GetWindowRect(layout_.List(), &list);
-            HMENU actionMenu = GetSubMenu(GetMenu(Handle()), 2);
-            TrackPopupMenuEx(GetSubMenu(actionMenu, 1), TPM_LEFTALIGN | TPM_RIGHTBUTTON,
-                             list.left + 8, list.top + 8, Handle(), nullptr);
+            TrackPopupMenuEx(SubMenuHolding(GetMenu(Handle()), IDM_EXPORT_TEXT),
+                             TPM_LEFTALIGN | TPM_RIGHTBUTTON, list.left + 8, list.top + 8, Handle(),
+                             nullptr);
             break;
         }
         default: break;

@@ -32,6 +32,7 @@
 #include "ui/U_about.h"
 #include "update/U_Rivu_Rida.h"
 #include "update/UpdateQuery.h"
+#include "win32/AppMessages.h"
 #include "win32/OrdinalCompare.h"
 
 namespace pellaro {
@@ -138,12 +139,8 @@ private:
     static constexpr UINT kScanInterval = 2000;
     static constexpr UINT_PTR kStartupFallbackTimer = 2;
     static constexpr UINT_PTR kTrayRetryTimer = 3;
-    // The update engine's completion, handled as a message of the main
-    // window: its question then runs with the engine's own stack unwound.
-    static constexpr UINT kUpdateDoneMessage = WM_APP + 3;
-    // A watched location changed (ChangeWatcher). A burst of changes gives
+    // A watched location changed (kChangeMessage): a burst of changes gives
     // one scan, this long after the last one.
-    static constexpr UINT kChangeMessage = WM_APP + 4;
     static constexpr UINT_PTR kChangeTimer = 4;
     static constexpr UINT kChangeDelay = 20;
     // While a program fights the removal of its entry (a removal repeated in

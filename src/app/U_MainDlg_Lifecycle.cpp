@@ -63,7 +63,7 @@ void TMainDlg::AppEvtActivate() {
     if (FirstArgument() == "/minimized") HideApplication();
 
     // 10. A portable copy says so in its settings, which travel with it.
-    if (IsPortableMode()) WriteSetting("Portable", "Yes");
+    if (IsPortableMode()) WriteSetting(kPortableSetting.name, "Yes");
 
     // 11. The first run asks whether to load at startup, ticked in advance;
     //     the settings are in place before the first scan.

@@ -15,12 +15,12 @@ TSettingsDlg::TSettingsDlg(std::string programPath, std::function<bool()> isAdmi
 
 SettingsChoices TSettingsDlg::ReadChoices() const {
     const std::string command = OwnCommand(programPath_);
-    return {LoadsAtStartup(command) || ForceStartup, ReadSetting("DisableLightDark") == "1"};
+    return {LoadsAtStartup(command) || ForceStartup, ReadSetting(kDisableLightDark.name) == "1"};
 }
 
 void TSettingsDlg::StoreChoices(const SettingsChoices& choices) const {
     SetLoadAtStartup(choices.loadAtStartup, OwnCommand(programPath_), isAdministrator_());
-    WriteBoolSetting("DisableLightDark", choices.disableLightDark);
+    WriteBoolSetting(kDisableLightDark.name, choices.disableLightDark);
 }
 
 INT_PTR TSettingsDlg::Execute(HINSTANCE instance, HWND owner) {

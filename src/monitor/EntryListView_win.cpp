@@ -127,13 +127,15 @@ std::vector<TSuEntry> EntryListView::SelectedEntries() const {
     return entries;
 }
 
-LRESULT EntryListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) const {
+LRESULT EntryListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
     switch (draw.nmcd.dwDrawStage) {
-        case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+        case CDDS_PREPAINT:
+            // Once per paint: another program's change shows at the next one.
+            shadeOddRows_ = ShadeRow(1, SettingOrDefault(kDisableLightDark));
+            return CDRF_NOTIFYITEMDRAW;
         case CDDS_ITEMPREPAINT: {
             const int row = static_cast<int>(draw.nmcd.dwItemSpec);
-            // Only odd rows may be shaded, so only they read the setting.
-            if (row % 2 == 1 && ShadeRow(row, ReadSetting("DisableLightDark"))) {
+            if (row % 2 == 1 && shadeOddRows_) {
                 draw.clrTextBk = kShadeColor;
             }
             const auto index = static_cast<size_t>(draw.nmcd.lItemlParam);

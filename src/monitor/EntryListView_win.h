@@ -47,14 +47,15 @@ public:
     // taken once before anything can change the rows.
     std::vector<TSuEntry> SelectedEntries() const;
     // The list's custom-draw notification: shades the odd rows, reading the
-    // setting at every paint, and draws planted rows in red.
-    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) const;
+    // setting once per paint, and draws planted rows in red.
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
 
 private:
     std::string CellText(int row, int column) const;
 
     HWND list_ = nullptr;
     bool showPlanted_ = false;
+    bool shadeOddRows_ = true;
     std::vector<TSuEntry> entries_;  // as given to Rebuild; each row's lParam indexes it
     std::vector<bool> planted_;      // by lParam
 };

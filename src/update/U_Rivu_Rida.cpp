@@ -6,13 +6,13 @@
 #include "update/U_RivuFct_win.h"
 #include "update/U_Version.h"
 #include "update/UpdateQuery.h"
+#include "win32/AppMessages.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
 
 namespace {
 
-constexpr UINT kOutcomeMessage = WM_APP + 10;
 constexpr UINT_PTR kDeadlineTimer = 1;
 constexpr wchar_t kWindowClass[] = L"Pellaro.UpdateEngine";
 
@@ -41,7 +41,7 @@ TRivuRida::~TRivuRida() {
 
 std::optional<LRESULT> TRivuRida::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case kOutcomeMessage: {
+        case kHttpOutcomeMessage: {
             const std::unique_ptr<HttpOutcome> outcome(reinterpret_cast<HttpOutcome*>(lParam));
             if (Busy && wParam == checkNumber_) RequestDone(*outcome);
             return 0;
@@ -80,7 +80,8 @@ void TRivuRida::CheckForUpdate(const std::string& exePath, DoneHandler onDone) {
     if (fixed != address) LogAdd(log_, "RivuRida : No SSL / Back to HTTP", kLogVerbose);
     startTick_ = GetTickCount();
     address_ = fixed;
-    if (Handle()) request_ = StartHttpGet(fixed, Settings, Handle(), kOutcomeMessage, checkNumber_);
+    if (Handle())
+        request_ = StartHttpGet(fixed, Settings, Handle(), kHttpOutcomeMessage, checkNumber_);
     if (!request_) {
         // Not started: the check ends as a failed one, without a word.
         EndCheck();
@@ -99,7 +100,7 @@ void TRivuRida::RequestDone(const HttpOutcome& outcome) {
     if (IsSecureChannelFailure(outcome.error) && plain != address_) {
         LogAdd(log_, "RivuRida : No SSL / Back to HTTP", kLogVerbose);
         address_ = plain;
-        request_ = StartHttpGet(plain, Settings, Handle(), kOutcomeMessage, checkNumber_);
+        request_ = StartHttpGet(plain, Settings, Handle(), kHttpOutcomeMessage, checkNumber_);
         if (request_) return;
     }
     if (outcome.error != 0) {

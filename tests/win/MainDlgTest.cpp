@@ -8,6 +8,7 @@
 #include "app/Settings_win.h"
 #include "app/SingleInstance_win.h"
 #include "resource.h"
+#include "win32/Menus.h"
 
 using namespace pellaro;
 using test::ChildRect;
@@ -44,6 +45,10 @@ TEST_F(MainDlgTest, MenuBarHoldsEveryItemWithItsShortcut) {
     EXPECT_TRUE(GetMenuState(help, 2, MF_BYPOSITION) & MF_SEPARATOR);
     EXPECT_TRUE(GetMenuState(help, 5, MF_BYPOSITION) & MF_SEPARATOR);
     EXPECT_EQ(MenuText(GetSubMenu(bar, 2), 1, MF_BYPOSITION), "&Export\tCtrl+E");
+    // Ctrl+E finds the Export submenu by a command inside it.
+    EXPECT_EQ(SubMenuHolding(bar, IDM_EXPORT_CSV), GetSubMenu(GetSubMenu(bar, 2), 1));
+    EXPECT_EQ(SubMenuHolding(bar, IDM_ABOUT), help);
+    EXPECT_EQ(SubMenuHolding(bar, 0xFFFE), nullptr);
 }
 
 TEST_F(MainDlgTest, ControlsFollowTheWindowAboveTheMinimumSize) {

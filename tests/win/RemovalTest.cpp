@@ -408,3 +408,39 @@ TEST(RemoveEntry, FilesNamedLikeDevicesAreRemovedAndComeBack) {
         DeleteFileW(exact.c_str());
     }
 }
+
+// The overwrite question runs a message loop in which the whole program
+// runs: file-system redirection is on while it is asked. A file in the
+// 64-bit system folder is seen only with redirection off.
+TEST(RemoveEntry, TheOverwriteQuestionIsAskedWithRedirectionOn) {
+    const std::string probe = "C:\\windows\\system32\\pellaro-redirection-probe.txt";
+    {
+        FsRedirectionOff off;
+        ASSERT_TRUE(WriteFileAtomically(probe, "64"));
+        ASSERT_TRUE(WideFileExists(probe));
+    }
+    ASSERT_FALSE(WideFileExists(probe)) << "a 32-bit process sees the 32-bit system folder";
+
+    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    ScratchJournal scratch;
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT asked.bat", "first"));
+    ASSERT_EQ(RemoveEntry({"Startup (User)", "PT asked.bat", "x"}, RemovalReason::kUser,
+                          scratch.journal, nullptr, true),
+              RemovalResult::kRemoved);
+    ASSERT_TRUE(WriteFileAtomically(folder + "\\PT asked.bat", "second"));
+    int asked = 0;
+    bool redirectedWhileAsked = false;
+    EXPECT_EQ(RestoreRecord(scratch.journal.Records(nullptr).back(), scratch.journal, nullptr,
+                            [&](const RemovalRecord&) {
+                                ++asked;
+                                redirectedWhileAsked = !WideFileExists(probe);
+                                return true;
+                            }),
+              RestoreResult::kRestored);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(redirectedWhileAsked);
+    EXPECT_EQ(test::FileText(folder + "\\PT asked.bat"), "first");
+    DeleteFileW(Widen(folder + "\\PT asked.bat").c_str());
+    FsRedirectionOff off;
+    DeleteFileW(Widen(probe).c_str());
+}

@@ -36,6 +36,13 @@ bool Logged(const TMainDlg& dlg, const std::string& message) {
     return false;
 }
 
+// The files these tests make in the shared data folder.
+void DeleteListsAndJournal() {
+    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
+    }
+}
+
 std::string TextOf(const std::string& path) {
     std::string text;
     ReadTextFile(path, text);
@@ -46,9 +53,7 @@ std::string TextOf(const std::string& path) {
 
 TEST_F(MainDlgTest, ABlackListedValueRestoredLeavesTheBlackListAndStays) {
     test::MakeDataFolder();
-    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
-        DeleteFileW(Widen(test::DataFolder() + file).c_str());
-    }
+    DeleteListsAndJournal();
     test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Restore", "C:\\r.exe");
     Open({});
     dlg_->AppEvtActivate();
@@ -87,9 +92,7 @@ TEST_F(MainDlgTest, ABlackListedValueRestoredLeavesTheBlackListAndStays) {
     EXPECT_EQ(warnings.Answered(), 0) << "not asked about";
     EXPECT_TRUE(test::UserRunValueExists("PT Restore")) << "not removed again";
     EXPECT_GE(test::RowOf(dlg_->EntryList(), "PT Restore"), 0);
-    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
-        DeleteFileW(Widen(test::DataFolder() + file).c_str());
-    }
+    DeleteListsAndJournal();
 }
 
 // The program closes while a restore asks whether to overwrite: the
@@ -128,9 +131,7 @@ TEST_F(MainDlgTest, ClosingDuringTheRestoreQuestionEndsEverything) {
     EXPECT_EQ(Narrow(reinterpret_cast<const wchar_t*>(data.c_str())), "C:\\second.exe")
         << "not overwritten unasked";
     EXPECT_EQ(JournalFile(test::DataFolder()).Records(nullptr).size(), 1u) << "the record stays";
-    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
-        DeleteFileW(Widen(test::DataFolder() + file).c_str());
-    }
+    DeleteListsAndJournal();
 }
 
 // Two records restored at once; the program closes while the second asks
@@ -139,9 +140,7 @@ TEST_F(MainDlgTest, ClosingDuringTheRestoreQuestionEndsEverything) {
 TEST_F(MainDlgTest, ClosingBetweenTwoRestoresLeavesTheFirstWhole) {
     test::InstalledMark installed;  // the lists and the journal outlive the run
     test::MakeDataFolder();
-    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
-        DeleteFileW(Widen(test::DataFolder() + file).c_str());
-    }
+    DeleteListsAndJournal();
     test::TemporaryValue second(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Second", "C:\\2.exe");
     test::TemporaryValue first(HKEY_CURRENT_USER, test::kRunPath, 0, "PT First", "C:\\1.exe");
     Open({});
@@ -176,9 +175,7 @@ TEST_F(MainDlgTest, ClosingBetweenTwoRestoresLeavesTheFirstWhole) {
     const std::vector<RemovalRecord> left = JournalFile(test::DataFolder()).Records(nullptr);
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].name, "PT Second");
-    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
-        DeleteFileW(Widen(test::DataFolder() + file).c_str());
-    }
+    DeleteListsAndJournal();
 }
 
 // The key's default (unnamed) value is an entry like any other: removed
