@@ -273,8 +273,8 @@ RestoreResult RestoreFile(const StartupLocation& location, const RemovalRecord& 
     {
         FsRedirectionOff redirectionOff;
         copyLost = !WideFileExists(copy);
-        otherThere = !copyLost && WideFileExists(ExactPath(path)) &&
-                     !SameFileBytes(ExactPath(path), copy);
+        otherThere =
+            !copyLost && WideFileExists(ExactPath(path)) && !SameFileBytes(ExactPath(path), copy);
     }
     if (copyLost) {
         LogAdd(log, "Unable to restore, its copy is lost : " + path, kLogInfo);
