@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "monitor/PloFct.h"
+
 namespace pellaro {
 
 enum class RemovalReason { kUser, kWarning, kBlackList };
@@ -29,6 +31,19 @@ struct RemovalRecord {
     bool IsFile() const { return !movedFile.empty(); }
     bool operator==(const RemovalRecord&) const = default;
 };
+
+enum class RemovalResult {
+    kRemoved,       // gone now
+    kGone,          // not there any more when the removal came (logged)
+    kKept,          // refused, or the delete failed (logged)
+    kNotJournaled,  // its record could not be written: nothing was removed (logged)
+};
+enum class RestoreResult { kRestored, kDeclined, kFailed };
+
+// The entry a record stands for, as the lists hold it.
+inline TSuEntry RecordEntry(const RemovalRecord& record) {
+    return {record.location, record.name, record.command};
+}
 
 // The same removal again: everything but the time and the reason is the
 // same, so restoring either puts back the very same thing.

@@ -447,10 +447,6 @@ REGSAM RemovalKeyAccess(bool wow64) {
     return wow64 ? (KEY_READ | KEY_SET_VALUE | NativeView(wow64)) : KEY_ALL_ACCESS;
 }
 
-TSuEntry RecordEntry(const RemovalRecord& record) {
-    return {record.location, record.name, record.command};
-}
-
 RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const JournalFile& journal,
                           TKLog* log, bool wow64) {
     LogAdd(log, "Removing : " + EntryToLine(entry), kLogInfo);

@@ -62,26 +62,15 @@ private:
 // Windows.
 REGSAM RemovalKeyAccess(bool wow64);
 
-enum class RemovalResult {
-    kRemoved,       // gone now
-    kGone,          // not there any more when the removal came (logged)
-    kKept,          // refused, or the delete failed (logged)
-    kNotJournaled,  // its record could not be written: nothing was removed (logged)
-};
-
 // A registry value is recorded with its type and raw data, then deleted; a
 // Startup-folder file is recorded, then moved into the "Removed" folder.
 RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const JournalFile& journal,
                           TKLog* log, bool wow64);
 
-enum class RestoreResult { kRestored, kDeclined, kFailed };
 // Puts a record's value back in its key and view with its type and data, or
 // moves its file back, and forgets the record. A different value or file
 // already in the place is overwritten only when `allowOverwrite` says so.
 RestoreResult RestoreRecord(const RemovalRecord& record, const JournalFile& journal, TKLog* log,
                             const std::function<bool(const RemovalRecord&)>& allowOverwrite);
-
-// The entry a record stands for, as the lists hold it.
-TSuEntry RecordEntry(const RemovalRecord& record);
 
 }  // namespace pellaro

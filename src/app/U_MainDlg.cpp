@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/AppInfo.h"
+#include "app/DataFiles.h"
 #include "app/SingleInstance_win.h"
 #include "app/U_ZaltUtils_win.h"
 #include "resource.h"
@@ -35,7 +36,10 @@ TMainDlg::TMainDlg(MainDlgOptions options)
       tray_(options_.shellNotify),
       settingsDlg_(options_.programPath),
       aboutDlg_(options_.programPath),
-      log_("", false, kLogMaxLines, logEnvironment_) {}
+      log_("", false, kLogMaxLines, logEnvironment_),
+      store_(options_.programPath),
+      guard_(store_, *this, &log_, options_.programPath, comparer_,
+             [] { return static_cast<uint64_t>(GetTickCount64()); }) {}
 
 TMainDlg::~TMainDlg() {
     if (Handle()) DestroyWindow(Handle());
@@ -221,7 +225,7 @@ TMainDlg::Handled TMainDlg::OnCommand(int id) {
     // something to act on.
     const bool needsLists = id != IDM_QUIT && id != IDM_SHOW && id != IDM_ABOUT &&
                             id != IDM_BUGREPORT && id != IDM_CHANGELOG && id != IDM_EXPORT;
-    if (needsLists && !listsLoaded_) return 0;
+    if (needsLists && !guard_.ListsLoaded()) return 0;
     switch (id) {
         case IDM_QUIT: PostMessageW(Handle(), WM_CLOSE, 0, 0); break;
         case IDM_SHOW: ShowApplication(); break;
@@ -233,10 +237,10 @@ TMainDlg::Handled TMainDlg::OnCommand(int id) {
         case IDC_REMOVE_BTN: remove_btnClick(); break;
         case IDC_RUN_BTN: run_btnClick(); break;
         case IDM_SEARCH: Search1Click(); break;
-        case IDM_EXPORT_TEXT: ExportList("\t", "txt"); break;
-        case IDM_EXPORT_CSV: ExportList(";", "csv"); break;
-        case IDM_WHITELIST: EditList("White List Editor", whiteList_, "White list"); break;
-        case IDM_BLACKLIST: EditList("Black List Editor", blackList_, "Black list"); break;
+        case IDM_EXPORT_TEXT: ExportList("\t", kExportTextFile); break;
+        case IDM_EXPORT_CSV: ExportList(";", kExportCsvFile); break;
+        case IDM_WHITELIST: EditList("White List Editor", guard_.WhiteList(), "White list"); break;
+        case IDM_BLACKLIST: EditList("Black List Editor", guard_.BlackList(), "Black list"); break;
         case IDM_REMOVED: removedDlg_.Execute(instance_, Handle()); break;
         case IDM_ABOUT: About1Click(); break;
         case IDM_CHECKUPDATE: Checkforupdate1Click(); break;
@@ -326,14 +330,15 @@ void TMainDlg::OnUnwound() {
         scanWanted_ = false;
         ScanEntries();
     }
-    const auto report = [this](std::vector<std::string>& lines, const std::string& text) {
+    const auto report = [this](const std::vector<std::string>& lines, const std::string& text) {
         if (lines.empty() || closing_) return;
         std::string all;
-        for (const std::string& line : std::exchange(lines, {})) all += "\r\n" + line;
+        for (const std::string& line : lines) all += "\r\n" + line;
         ReportError(MessageOwner(), text + all);
     };
-    report(unjournaled_, "The removal journal cannot be written, so nothing was removed:");
-    report(notRemoved_, "Not removed (see the log for why):");
+    report(guard_.TakeUnjournaled(),
+           "The removal journal cannot be written, so nothing was removed:");
+    report(guard_.TakeNotRemoved(), "Not removed (see the log for why):");
     if (startupCheckWanted_ && !closing_) {
         startupCheckWanted_ = false;
         quietUpdateCheck_ = true;
@@ -355,7 +360,7 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
     }
     if (target >= watcher_->TargetCount()) return 0;
     if (event == ChangeWatcher::kChanged) {
-        const bool fighting = repeats_.RepeatedWithin(kFightMemoryMs);
+        const bool fighting = guard_.FightingWithin(kFightMemoryMs);
         SetTimer(Handle(), kChangeTimer, fighting ? kFightDelay : kChangeDelay, nullptr);
     } else if (event == ChangeWatcher::kUnarmed && !unarmedLogged_[target]) {
         unarmedLogged_[target] = true;

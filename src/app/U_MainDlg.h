@@ -1,5 +1,6 @@
-// The main window: owns the log, the snapshot, the lists, the scan timer,
-// and runs start-up, tray behaviour and the clean-up at closing.
+// The main window: owns the log, the guard (which holds the rules and the
+// entries), the scan timer, and runs start-up, tray behaviour and the
+// clean-up at closing. It asks the user for the guard (GuardPrompts).
 //
 // Everything runs on one thread, and every dialog and message box runs a
 // message loop of its own; see "The one thread" in docs/decisions.md before
@@ -24,8 +25,8 @@
 #include "monitor/ChangeWatcher_win.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
-#include "monitor/ScanPolicy.h"
-#include "monitor/StartupReader_win.h"
+#include "monitor/GuardStore_win.h"
+#include "monitor/StartupGuard.h"
 #include "monitor/U_NewEntriesDlg.h"
 #include "monitor/U_WarningDlg.h"
 #include "ui/GuardedWindow_win.h"
@@ -57,7 +58,7 @@ struct MainDlgOptions {
 };
 
 class TMainDlg : private GuardedWindow,
-                 private ScanEffects,
+                 private GuardPrompts,
                  private WarningActions,
                  private RemovedEntriesActions {
 public:
@@ -78,13 +79,13 @@ public:
     const std::string& DataFolder() const { return dataFolder_; }
     const TrayIcon& Tray() const { return tray_; }
     const MainLayout& Layout() const { return layout_; }
-    const EntryLineList* Snapshot() const { return &snapshot_; }
+    const EntryLineList* Snapshot() const { return &guard_.Snapshot(); }
     // The two lists, which the list operations and the editor work on.
-    EntryLineList* WhiteList() { return &whiteList_; }
-    EntryLineList* BlackList() { return &blackList_; }
+    EntryLineList* WhiteList() { return &guard_.WhiteList(); }
+    EntryLineList* BlackList() { return &guard_.BlackList(); }
     const EntryListView& EntryList() const { return entryList_; }
     bool ScanTimerEnabled() const { return scanTimerEnabled_; }
-    int ScanCount() const { return scanCount_; }
+    int ScanCount() const { return guard_.ScanCount(); }
     bool WatchingChanges() const { return watcher_ != nullptr; }
     const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }
 
@@ -97,30 +98,21 @@ public:
     // the stack has unwound. Scans never nest and never overlap.
     void ScanEntries();
 
-    // The list operations on entries, both lists saved once at the end;
-    // raising when a file cannot be written (the operation stops there).
+    // The list operations on entries (StartupGuard), for the commands, the
+    // warnings and the tests.
     void AddToWhiteList(const TSuEntry& entry) override { AddToWhiteList(std::vector{entry}); }
     void AddToBlackList(const TSuEntry& entry) override { AddToBlackList(std::vector{entry}); }
-    void AddToWhiteList(const std::vector<TSuEntry>& entries);
-    // The program's own entry is refused, but removed all the same.
-    void AddToBlackList(const std::vector<TSuEntry>& entries);
-    void SaveLists();
-    // Removes one entry from its location, recorded in the journal first;
-    // the outcome is logged, and a removed entry's line no longer counts as
-    // known. The scan's black list and the warning's "Remove" come here.
-    void RemoveEntry(const TSuEntry& entry, RemovalReason reason, bool quiet = false);
-    void RemoveEntry(const TSuEntry& entry, bool quiet) override {
-        RemoveEntry(entry, RemovalReason::kBlackList, quiet);
-    }
+    void AddToWhiteList(const std::vector<TSuEntry>& entries) { guard_.AddToWhiteList(entries); }
+    void AddToBlackList(const std::vector<TSuEntry>& entries) { guard_.AddToBlackList(entries); }
     void RemoveWarnedEntry(const TSuEntry& entry) override {
-        RemoveEntry(entry, RemovalReason::kWarning);
+        guard_.Remove(entry, RemovalReason::kWarning);
     }
-    const JournalFile& Journal() const { return journal_; }
+    const JournalFile& Journal() const { return store_.Journal(); }
     // "Removed Entries": the journal's records, and putting them back or
     // forgetting them.
-    std::vector<RemovalRecord> RemovedRecords() override { return journal_.Records(&log_); }
+    std::vector<RemovalRecord> RemovedRecords() override { return guard_.Records(); }
     bool CopyLost(const RemovalRecord& record) override {
-        return record.IsFile() && !journal_.CopyExists(record);
+        return record.IsFile() && !guard_.CopyExists(record);
     }
     void RestoreRecords(const std::vector<RemovalRecord>& records) override;
     void ForgetRecords(const std::vector<RemovalRecord>& records) override;
@@ -131,7 +123,7 @@ public:
     void remove_btnClick();
     void run_btnClick();
     void Search1Click();
-    void ExportList(const std::string& separator, const std::string& extension);
+    void ExportList(const std::string& separator, const std::string& fileName);
 
 private:
     using Handled = std::optional<LRESULT>;
@@ -178,17 +170,14 @@ private:
     void ShowTrayIcon();
     void WriteStartupHeader(const std::string& caption);
     void EnableScanTimer();
-    void ForgetLine(std::string line);
-    // The scan's rule 7: the warning dialog for a new entry; the entries
+    // What the guard asks: the warning dialog for a new entry; the entries
     // that appeared while the program was not running, in one window.
-    void WillWarn(const std::vector<std::string>& lines) override;
-    void ShowWarning(const TSuEntry& entry) override;
-    void ShowWarnings(const std::vector<TSuEntry>& entries) override;
-    void Answered(const TSuEntry& entry);
-    void KnowRestored(const std::string& line);
-    void LoadSnapshot();
-    void SaveSnapshot();
-    void LoadLists();
+    void Warn(const TSuEntry& entry) override;
+    void WarnAll(const std::vector<TSuEntry>& entries) override;
+    bool AllowOverwrite(const RemovalRecord& record) override;
+    void RefuseSelfBlackListing() override;
+    bool Closing() const override { return closing_; }
+    void SaveLists();
     void FormCreate();
     void FormClose();
     void PortableExit();
@@ -219,45 +208,23 @@ private:
     TAboutDlg aboutDlg_;
 
     OrdinalTextComparer comparer_;
-    RecurringProblems scanProblems_;
     EntryListView entryList_;
 
     // Owned for the whole run, freed only with the main window object,
     // after its window and every loop on the stack are gone.
     TKLog log_;
-    EntryLineList snapshot_{comparer_};
-    EntryLineList whiteList_{comparer_};
-    EntryLineList blackList_{comparer_};
+    WinGuardStore store_;
+    StartupGuard guard_;
     std::unique_ptr<TRivuRida> updateEngine_;
     std::string dataFolder_;
-    JournalFile journal_{""};  // in the data folder, once start-up has found it
-    // Lines removed during a scan: dropped from the snapshot when it ends.
-    std::vector<std::string> forgotten_;
-    // Lines of this scan whose warning has no answer yet: not known, so a
-    // close leaves them to be asked about at the next start.
-    std::vector<std::string> awaiting_;
-    // As last written, so that an unchanged one is not written again; none
-    // while there is no file, so that an empty one is written too.
-    std::optional<std::string> savedSnapshot_;
-    bool snapshotLoaded_ = false;  // start-up has read the saved snapshot: saving it is safe
-    // Removals not carried out because their record could not be written,
-    // and removals the user asked for that did not remove: reported once
-    // the stack has unwound.
-    std::vector<std::string> unjournaled_;
-    std::vector<std::string> notRemoved_;
-    RepeatedRemovals repeats_{[] { return static_cast<uint64_t>(GetTickCount64()); }};
+    bool wow64_ = false;  // asked once, at start-up
 
     bool startedUp_ = false;
-    bool listsLoaded_ = false;  // start-up has loaded the lists: saving them is safe
     bool inTray_ = false;
     bool hideWhenTrayShows_ = false;
-    bool firstScan_ = false;
     bool scanTimerEnabled_ = false;
-    int scanCount_ = 0;
     std::unique_ptr<ChangeWatcher> watcher_;
     std::vector<bool> unarmedLogged_;  // per watch target: its failure is in the log
-    bool scanning_ = false;
-    bool rowsStale_ = false;  // an entry was removed outside a scan
     bool scanWanted_ = false;
     bool startupCheckWanted_ = false;
     bool quietUpdateCheck_ = false;

@@ -5,6 +5,7 @@
 #include "actions/FileUtils_win.h"
 #include "actions/Shortcut_win.h"
 #include "app/AppInfo.h"
+#include "app/DataFiles.h"
 #include "app/InstalledPrograms_win.h"
 #include "app/Settings_win.h"
 #include "app/U_ZaltUtils.h"
@@ -45,8 +46,9 @@ void TMainDlg::AppEvtActivate() {
 
     // 5. and 6. Log and data folder.
     dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
-    journal_ = JournalFile(dataFolder_);
-    log_.AttachFile(dataFolder_ + kAppTitle + ".log");
+    wow64_ = IsWow64();
+    store_.Open(dataFolder_, wow64_);
+    log_.AttachFile(dataFolder_ + kLogFileName.text);
 
     // 7. The start-up header; change notifications are armed first, so
     //    that it can say whether they are active.
@@ -55,9 +57,9 @@ void TMainDlg::AppEvtActivate() {
 
     // 8. The white and black lists; what the journal's folder holds that
     //    no record names.
-    LoadLists();
-    journal_.LogUnnamedFiles(&log_);
-    LoadSnapshot();
+    guard_.LoadLists();
+    store_.Journal().LogUnnamedFiles(&log_);
+    guard_.LoadSnapshot();
 
     // 9. Started by Windows at logon: straight to the tray.
     if (FirstArgument() == "/minimized") HideApplication();
@@ -91,7 +93,7 @@ void TMainDlg::WriteStartupHeader(const std::string& caption) {
     LogAdd(&log_, options_.programPath, kLogInfo);
     LogAdd(&log_, caption, kLogInfo);
     LogAdd(&log_, "Windows : " + GetWindowsVersionText(), kLogInfo);
-    LogAdd(&log_, std::string("64Bits : ") + YesNo(IsWow64()), kLogInfo);
+    LogAdd(&log_, std::string("64Bits : ") + YesNo(wow64_), kLogInfo);
     LogAdd(&log_, std::string("Administrator : ") + YesNo(IsAdministrator()), kLogInfo);
     LogAdd(&log_, std::string("Portable : ") + YesNo(IsPortableMode()), kLogInfo);
     LogAdd(&log_, "OpenSSL : " + GetSslVersionText(), kLogInfo);
@@ -132,7 +134,7 @@ TMainDlg::Handled TMainDlg::OnEndSession(bool ending) {
 void TMainDlg::StartWatchingChanges() {
     if (!options_.changeNotifications) return;
     watcher_ =
-        std::make_unique<ChangeWatcher>(Handle(), kChangeMessage, StartupWatchTargets(IsWow64()));
+        std::make_unique<ChangeWatcher>(Handle(), kChangeMessage, StartupWatchTargets(wow64_));
     unarmedLogged_.assign(watcher_->TargetCount(), false);
 }
 
@@ -151,8 +153,7 @@ void TMainDlg::FormClose() {
     KillTimer(Handle(), kChangeTimer);
     scanTimerEnabled_ = false;
     watcher_.reset();  // its thread ends here
-    for (const std::string& line : repeats_.Ended(true)) LogAdd(&log_, line, kLogInfo);
-    SaveSnapshot();
+    guard_.Close();
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));
     if (!virtualStore.empty()) {
         LogAdd(&log_, "Cleaning VirtualStore : " + virtualStore, kLogVerbose);
@@ -169,8 +170,7 @@ void TMainDlg::PortableExit() {
     if (SameTextAscii(dataFolder_, programFolder)) {
         // The data folder fell back to the program folder: only the files
         // the program made there go, never the folder's other files.
-        for (const char* name : {"Pellaro.log", "white.lst", "black.lst", "export.txt",
-                                 "export.csv", kJournalFileName, kSnapshotFile}) {
+        for (const char* name : kDataFiles) {
             WideDeleteFile(programFolder + name);
         }
         const std::string removed = programFolder + kRemovedFolderName;

@@ -1,0 +1,43 @@
+#include "monitor/GuardStore_win.h"
+
+#include <windows.h>
+
+#include "actions/FileUtils_win.h"
+#include "app/AppInfo.h"
+#include "app/U_ZaltUtils_win.h"
+#include "win32/FileIo.h"
+#include "win32/SystemError.h"
+
+namespace pellaro {
+
+std::vector<std::string> WinGuardStore::ReadEntries(TKLog* log) {
+    return ReadStartupLocations(log, wow64_, &problems_);
+}
+
+RemovalResult WinGuardStore::Remove(const TSuEntry& entry, RemovalReason reason, TKLog* log) {
+    return RemoveEntry(entry, reason, journal_, log, wow64_);
+}
+
+RestoreResult WinGuardStore::Restore(
+    const RemovalRecord& record, TKLog* log,
+    const std::function<bool(const RemovalRecord&)>& allowOverwrite) {
+    return RestoreRecord(record, journal_, log, allowOverwrite);
+}
+
+// An empty file is there all the same: an empty snapshot says that the
+// last run knew no entry.
+std::optional<std::string> WinGuardStore::ReadDataFile(const char* fileName) {
+    const std::string path = GetDataFolder(programPath_, kAppTitle) + fileName;
+    if (!WideFileExists(path)) return std::nullopt;
+    std::string text;
+    ReadTextFile(path, text);
+    return text;
+}
+
+// The data folder is looked up anew at every save: it may have gone.
+void WinGuardStore::WriteDataFile(const char* fileName, const std::string& text) {
+    const std::string path = GetDataFolder(programPath_, kAppTitle) + fileName;
+    if (!WriteTextFile(path, text)) throw Win32Error("Unable to save " + path, GetLastError());
+}
+
+}  // namespace pellaro

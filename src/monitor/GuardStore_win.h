@@ -1,0 +1,47 @@
+// The guard's store on Windows: the watched locations read by the startup
+// readers, removal and restore through the journal in the data folder, and
+// the data files written in one step.
+#pragma once
+
+#include <string>
+
+#include "actions/Removal_win.h"
+#include "monitor/StartupGuard.h"
+#include "monitor/StartupReader_win.h"
+
+namespace pellaro {
+
+class WinGuardStore : public GuardStore {
+public:
+    explicit WinGuardStore(std::string programPath) : programPath_(std::move(programPath)) {}
+
+    // Start-up has found the data folder (ending with a backslash) and asked
+    // the machine's bitness, once.
+    void Open(const std::string& dataFolder, bool wow64) {
+        journal_ = JournalFile(dataFolder);
+        wow64_ = wow64;
+    }
+    const JournalFile& Journal() const { return journal_; }
+
+    std::vector<std::string> ReadEntries(TKLog* log) override;
+    RemovalResult Remove(const TSuEntry& entry, RemovalReason reason, TKLog* log) override;
+    RestoreResult Restore(const RemovalRecord& record, TKLog* log,
+                          const std::function<bool(const RemovalRecord&)>& allowOverwrite) override;
+    std::vector<RemovalRecord> Records(TKLog* log) override { return journal_.Records(log); }
+    bool Forget(const std::vector<RemovalRecord>& records, TKLog* log) override {
+        return journal_.Forget(records, log);
+    }
+    bool CopyExists(const RemovalRecord& record) override {
+        return record.IsFile() && journal_.CopyExists(record);
+    }
+    std::optional<std::string> ReadDataFile(const char* fileName) override;
+    void WriteDataFile(const char* fileName, const std::string& text) override;
+
+private:
+    std::string programPath_;
+    bool wow64_ = false;
+    JournalFile journal_{""};
+    RecurringProblems problems_;
+};
+
+}  // namespace pellaro
