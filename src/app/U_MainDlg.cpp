@@ -161,7 +161,7 @@ TMainDlg::Handled TMainDlg::OnGetMinMaxInfo(MINMAXINFO& info) {
 }
 
 TMainDlg::Handled TMainDlg::OnActivateApp(bool active) {
-    if (active && !startedUp_) PostMessageW(Handle(), kStartupMessage, 0, 0);
+    if (active && phase_ == Phase::kCreated) PostMessageW(Handle(), kStartupMessage, 0, 0);
     return std::nullopt;
 }
 
@@ -325,13 +325,13 @@ std::string TMainDlg::FirstArgument() const {
 }
 
 void TMainDlg::OnUnwound() {
-    if (!Handle() || destroying_) return;
-    while (scanWanted_ && !closing_) {
+    if (!Handle() || phase_ == Phase::kDestroying) return;
+    while (scanWanted_ && !ClosingOrLater()) {
         scanWanted_ = false;
         ScanEntries();
     }
     const auto report = [this](const std::vector<std::string>& lines, const std::string& text) {
-        if (lines.empty() || closing_) return;
+        if (lines.empty() || ClosingOrLater()) return;
         std::string all;
         for (const std::string& line : lines) all += "\r\n" + line;
         ReportError(MessageOwner(), text + all);
@@ -339,12 +339,12 @@ void TMainDlg::OnUnwound() {
     report(guard_.TakeUnjournaled(),
            "The removal journal cannot be written, so nothing was removed:");
     report(guard_.TakeNotRemoved(), "Not removed (see the log for why):");
-    if (startupCheckWanted_ && !closing_) {
+    if (startupCheckWanted_ && !ClosingOrLater()) {
         startupCheckWanted_ = false;
         quietUpdateCheck_ = true;
         Checkforupdate1Click();
     }
-    if (closing_) DestroyWindow(Handle());
+    if (ClosingOrLater()) DestroyWindow(Handle());
 }
 
 // The scan comes when the changes pause (later during a fight), and only

@@ -9,6 +9,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,7 +75,7 @@ public:
     // Read by tests and by the parts that receive the main window's objects.
     TKLog* Log() { return &log_; }
     const TKLog* Log() const { return &log_; }
-    bool StartedUp() const { return startedUp_; }
+    bool StartedUp() const { return phase_ >= Phase::kStarting; }
     bool InTray() const { return inTray_; }
     const std::string& DataFolder() const { return dataFolder_; }
     const TrayIcon& Tray() const { return tray_; }
@@ -84,7 +85,7 @@ public:
     EntryLineList* WhiteList() { return &guard_.WhiteList(); }
     EntryLineList* BlackList() { return &guard_.BlackList(); }
     const EntryListView& EntryList() const { return entryList_; }
-    bool ScanTimerEnabled() const { return scanTimerEnabled_; }
+    bool ScanTimerEnabled() const { return phase_ == Phase::kStarted; }
     int ScanCount() const { return guard_.ScanCount(); }
     bool WatchingChanges() const { return watcher_ != nullptr; }
     const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }
@@ -176,7 +177,7 @@ private:
     void WarnAll(const std::vector<TSuEntry>& entries) override;
     bool AllowOverwrite(const RemovalRecord& record) override;
     void RefuseSelfBlackListing() override;
-    bool Closing() const override { return closing_; }
+    bool Closing() const override { return ClosingOrLater(); }
     void SaveLists();
     void FormCreate();
     void FormClose();
@@ -219,18 +220,28 @@ private:
     std::string dataFolder_;
     bool wow64_ = false;  // asked once, at start-up
 
-    bool startedUp_ = false;
+    // The window's life; it only moves forward:
+    //   kCreated  -> kStarting   the first activation runs start-up, once;
+    //   kStarting -> kStarted    start-up armed the scan loop;
+    //   any       -> kClosing    a close or a logoff was asked for: nested
+    //                            loops end, and the window goes once the
+    //                            stack has unwound; nothing new is asked;
+    //   kClosing  -> kClosed     FormClose ran: nothing is scanned or saved;
+    //   any       -> kDestroying WM_DESTROY: nothing deferred runs any more.
+    enum class Phase { kCreated, kStarting, kStarted, kClosing, kClosed, kDestroying };
+    Phase phase_ = Phase::kCreated;
+    void EnterPhase(Phase phase) { phase_ = std::max(phase_, phase); }
+    bool ClosingOrLater() const { return phase_ >= Phase::kClosing; }
+    // A scan asked for while something of the window is on the stack; it
+    // runs once the stack has unwound (OnUnwound).
+    bool scanWanted_ = false;
+
     bool inTray_ = false;
     bool hideWhenTrayShows_ = false;
-    bool scanTimerEnabled_ = false;
     std::unique_ptr<ChangeWatcher> watcher_;
     std::vector<bool> unarmedLogged_;  // per watch target: its failure is in the log
-    bool scanWanted_ = false;
     bool startupCheckWanted_ = false;
     bool quietUpdateCheck_ = false;
-    bool closing_ = false;     // a close was asked for; it happens when the stack unwinds
-    bool formClosed_ = false;  // FormClose ran
-    bool destroying_ = false;
 };
 
 }  // namespace pellaro

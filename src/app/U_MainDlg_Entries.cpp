@@ -24,7 +24,7 @@ namespace pellaro {
 // SuTmr runs again 2000 ms after the end of each scan, so scans never
 // overlap and a timer scan never follows another at once.
 void TMainDlg::EnableScanTimer() {
-    if (Handle() && scanTimerEnabled_ && options_.pollScans) {
+    if (Handle() && phase_ == Phase::kStarted && options_.pollScans) {
         SetTimer(Handle(), kScanTimer, kScanInterval, nullptr);
     }
 }
@@ -33,7 +33,7 @@ void TMainDlg::EnableScanTimer() {
 // what is on the stack may hold entries, rows or the lists. OnUnwound runs
 // it once the stack is clear. The warning dialog stays inside the scan.
 void TMainDlg::ScanEntries() {
-    if (!scanTimerEnabled_ || closing_) return;
+    if (phase_ != Phase::kStarted) return;
     if (Depth() > 0) {
         scanWanted_ = true;
         return;

@@ -19,9 +19,9 @@ namespace pellaro {
 
 void TMainDlg::AppEvtActivate() {
     // 1. Unhook: start-up runs once per process.
-    if (startedUp_ || closing_) return;
+    if (phase_ != Phase::kCreated) return;
     Busy busy(*this);
-    startedUp_ = true;
+    EnterPhase(Phase::kStarting);
     KillTimer(Handle(), kStartupFallbackTimer);
     LoadInstallerFunctions();
 
@@ -73,11 +73,11 @@ void TMainDlg::AppEvtActivate() {
         settingsDlg_.ForceStartup = true;
         settingsDlg_.Execute(instance_, Handle());
     }
-    if (closing_) return;
+    if (ClosingOrLater()) return;
 
     // 12. The scan loop: the first scan runs as soon as start-up returns;
     //     it is quiet only without a saved snapshot (LoadSnapshot).
-    scanTimerEnabled_ = true;
+    EnterPhase(Phase::kStarted);
     ScanEntries();
 
     // 13. The update check of every start, which tells the user only about
@@ -110,7 +110,7 @@ void TMainDlg::WriteStartupHeader(const std::string& caption) {
 // its "Close", a warning as by its close box, message boxes and menus
 // dismissed), and the window goes once they have unwound.
 TMainDlg::Handled TMainDlg::OnClose() {
-    closing_ = true;
+    EnterPhase(Phase::kClosing);
     EndNestedLoops();
     return 0;
 }
@@ -119,7 +119,7 @@ TMainDlg::Handled TMainDlg::OnClose() {
 // the stack. What must last is written now; nothing is freed.
 TMainDlg::Handled TMainDlg::OnEndSession(bool ending) {
     if (!ending) return 0;
-    closing_ = true;
+    EnterPhase(Phase::kClosing);
     EndNestedLoops();
     try {
         SaveLists();  // an open editor's changes
@@ -139,19 +139,18 @@ void TMainDlg::StartWatchingChanges() {
 }
 
 TMainDlg::Handled TMainDlg::OnDestroy() {
-    destroying_ = true;
     FormClose();
+    EnterPhase(Phase::kDestroying);
     FormDestroy();
     PostQuitMessage(0);
     return 0;
 }
 
 void TMainDlg::FormClose() {
-    if (formClosed_) return;
-    formClosed_ = true;
+    if (phase_ >= Phase::kClosed) return;
+    EnterPhase(Phase::kClosed);
     KillTimer(Handle(), kScanTimer);
     KillTimer(Handle(), kChangeTimer);
-    scanTimerEnabled_ = false;
     watcher_.reset();  // its thread ends here
     guard_.Close();
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));
