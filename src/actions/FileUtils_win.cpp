@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "app/U_ZaltUtils_win.h"
 #include "win32/FileIo.h"
 #include "win32/Handles.h"
 #include "win32/WideText.h"
@@ -38,11 +37,6 @@ bool WideDirectoryExists(const std::string& path) {
 }
 
 bool WideDeleteFile(const std::string& path) { return DeleteFileW(Widen(path).c_str()) != 0; }
-
-std::wstring LongPathForm(const std::string& path) {
-    if (path.starts_with("\\\\")) return L"\\\\?\\UNC\\" + Widen(path.substr(2));
-    return L"\\\\?\\" + Widen(path);
-}
 
 bool WideCreateDirectory(const std::string& path, SECURITY_ATTRIBUTES* attributes) {
     return CreateDirectoryW(LongPathForm(path).c_str(), attributes) != 0;

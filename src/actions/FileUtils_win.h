@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "win32/FileIo.h"
+#include "win32/Wow64.h"
+
 namespace pellaro {
 
 bool WideFileExists(const std::string& path);
@@ -15,7 +18,6 @@ bool WideDirectoryExists(const std::string& path);
 bool WideDeleteFile(const std::string& path);
 // Creates one folder level, through the long-path ("\\?\", "\\?\UNC\") form.
 bool WideCreateDirectory(const std::string& path, SECURITY_ATTRIBUTES* attributes = nullptr);
-std::wstring LongPathForm(const std::string& path);
 uint64_t FileSize64(const std::string& path);
 bool FileExistsNotEmpty(const std::string& path);
 // Both files readable and byte for byte the same; files over 64 MB are

@@ -9,6 +9,7 @@
 #include "app/U_ZaltUtils_win.h"
 #include "win32/FileIo.h"
 #include "win32/Handles.h"
+#include "win32/FolderWalk.h"
 #include "win32/Registry.h"
 #include "win32/WideText.h"
 
@@ -420,24 +421,12 @@ bool JournalFile::CopyExists(const RemovalRecord& record) const {
 void JournalFile::LogUnnamedFiles(TKLog* log) const {
     const std::vector<RemovalRecord> records = Records(log);
     std::vector<std::string> unnamed;
-    const std::function<void(const std::string&)> walk = [&](const std::string& relative) {
-        WIN32_FIND_DATAW data;
-        FindHandle find(
-            FindFirstFileW(LongPathForm(RemovedFolder() + relative + "*").c_str(), &data));
-        if (!find) return;
-        do {
-            const std::string name = Narrow(data.cFileName);
-            if (name == "." || name == "..") continue;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (!(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                    walk(relative + name + "\\");
-                }
-            } else if (!NamesMovedFile(records, relative + name)) {
-                unnamed.push_back(relative + name);
-            }
-        } while (FindNextFileW(find.get(), &data));
-    };
-    walk("");
+    WalkFolder(RemovedFolder(), true, [&](const FolderEntry& entry) {
+        if (!entry.IsFolder() && !NamesMovedFile(records, entry.relative)) {
+            unnamed.push_back(entry.relative);
+        }
+        return true;
+    });
     for (const std::string& name : unnamed) {
         LogAdd(log, "Removal journal : no record names " + RemovedFolder() + name, kLogInfo);
     }

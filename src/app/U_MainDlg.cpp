@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "actions/FileUtils_win.h"
 #include "app/AppInfo.h"
 #include "app/DataFiles.h"
 #include "app/SingleInstance_win.h"
@@ -35,7 +36,8 @@ TMainDlg::TMainDlg(MainDlgOptions options)
     : options_(std::move(options)),
       tray_(options_.shellNotify),
       settingsDlg_(options_.programPath),
-      aboutDlg_(options_.programPath),
+      aboutDlg_({kAppTitle, FileVersionText(options_.programPath), kMakerEmail, kMakerHomePage,
+                 kMakerForum}),
       log_("", false, kLogMaxLines, logEnvironment_),
       store_(options_.programPath),
       guard_(store_, *this, &log_, options_.programPath, comparer_,

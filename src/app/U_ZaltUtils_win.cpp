@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "actions/FileUtils_win.h"
+#include "win32/FolderWalk.h"
 #include "app/AppInfo.h"
 #include "app/U_ZaltUtils.h"
 #include "win32/Handles.h"
@@ -43,47 +44,7 @@ bool WorkstationVersion(int& major, int& minor) {
 }
 
 using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
-using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
 using Wow64EnableFn = BOOLEAN(WINAPI*)(BOOLEAN);
-
-template <typename Fn>
-Fn Kernel32Function(const char* name) {
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    return kernel ? reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(kernel, name)))
-                  : nullptr;
-}
-
-std::string WithBackslash(const std::string& folder) {
-    return folder.ends_with('\\') ? folder : folder + "\\";
-}
-
-// Walks one folder; `visit` gets each entry's full path and find data. The
-// walk never enters a link or junction, and stops at a fixed depth, so a
-// folder loop cannot hold it.
-constexpr int kMaxFolderDepth = 32;
-
-void WalkFolder(const std::string& folder, bool recursive, int depth,
-                const std::function<void(const std::string&, const WIN32_FIND_DATAW&)>& visit) {
-    const std::string base = WithBackslash(folder);
-    WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileW(Widen(base + "*").c_str(), &data));
-    if (!find) return;
-    do {
-        const std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..") continue;
-        const std::string path = base + Narrow(name);
-        visit(path, data);
-        const bool isFolder = data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY;
-        const bool isLink = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-        if (recursive && isFolder && !isLink && depth < kMaxFolderDepth) {
-            WalkFolder(path, recursive, depth + 1, visit);
-        }
-    } while (FindNextFileW(find.get(), &data));
-}
-
-bool IsFile(const WIN32_FIND_DATAW& data) {
-    return !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 }  // namespace
 
@@ -193,18 +154,6 @@ bool DisableFsRedirection(bool disable) {
     return true;
 }
 
-FsRedirectionOff::FsRedirectionOff() {
-    const auto disableFn = Kernel32Function<Wow64DisableFn>("Wow64DisableWow64FsRedirection");
-    active_ = disableFn && disableFn(&oldValue_);
-}
-
-FsRedirectionOff::~FsRedirectionOff() {
-    if (!active_) return;
-    if (const auto revertFn = Kernel32Function<Wow64RevertFn>("Wow64RevertWow64FsRedirection")) {
-        revertFn(oldValue_);
-    }
-}
-
 std::string ProgramPath() {
     std::wstring path(MAX_PATH, L'\0');
     for (;;) {
@@ -292,23 +241,30 @@ std::string CleanVirtualStore(const std::string& programFolder) {
 void ListFilesWithExt(const std::string& folder, const std::string& extension,
                       std::vector<std::string>& list) {
     FsRedirectionOff redirectionOff;
-    WalkFolder(folder, true, 0, [&](const std::string& path, const WIN32_FIND_DATAW& data) {
-        if (IsFile(data) && SameTextAscii(FileExtension(path), extension)) list.push_back(path);
+    WalkFolder(folder, true, [&](const FolderEntry& entry) {
+        if (!entry.IsFolder() && SameTextAscii(FileExtension(entry.path), extension)) {
+            list.push_back(entry.path);
+        }
+        return true;
     });
 }
 
 void ListSubfolders(const std::string& folder, std::vector<std::string>& list) {
     FsRedirectionOff redirectionOff;
-    WalkFolder(folder, false, 0, [&](const std::string& path, const WIN32_FIND_DATAW& data) {
-        if (!IsFile(data)) list.push_back(path);
+    WalkFolder(folder, false, [&](const FolderEntry& entry) {
+        if (entry.IsFolder()) list.push_back(entry.path);
+        return false;
     });
 }
 
 void FindFilesByName(const std::string& folder, const std::string& fileName,
                      std::vector<std::string>& list) {
     FsRedirectionOff redirectionOff;
-    WalkFolder(folder, true, 0, [&](const std::string& path, const WIN32_FIND_DATAW& data) {
-        if (IsFile(data) && SameTextAscii(Narrow(data.cFileName), fileName)) list.push_back(path);
+    WalkFolder(folder, true, [&](const FolderEntry& entry) {
+        if (!entry.IsFolder() && SameTextAscii(Narrow(entry.data.cFileName), fileName)) {
+            list.push_back(entry.path);
+        }
+        return true;
     });
 }
 

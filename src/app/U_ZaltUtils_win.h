@@ -32,20 +32,6 @@ const std::string& SystemFolder();
 // calling thread; calls are not counted.
 bool DisableFsRedirection(bool disable);
 
-// Redirection off for one scope, restored to its previous state at the
-// end, so nested scopes cannot switch it on under an outer one.
-class FsRedirectionOff {
-public:
-    FsRedirectionOff();
-    ~FsRedirectionOff();
-    FsRedirectionOff(const FsRedirectionOff&) = delete;
-    FsRedirectionOff& operator=(const FsRedirectionOff&) = delete;
-
-private:
-    void* oldValue_ = nullptr;
-    bool active_ = false;
-};
-
 std::string ProgramPath();
 // A path's folder with a trailing backslash.
 std::string FolderOf(const std::string& path);

@@ -1,7 +1,6 @@
 #include "lists/U_EditorDlg.h"
 
 #include "lists/ListFile.h"
-#include "monitor/ScanPolicy.h"
 #include "resource.h"
 #include "win32/WideText.h"
 

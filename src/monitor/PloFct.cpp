@@ -118,4 +118,13 @@ bool IsWindowsDefault(std::string_view data, WindowsDefault value,
            SameTextAscii(TrimBlanksView(data), WindowsDefaultData(value, systemFolder));
 }
 
+std::vector<TSuEntry> RowsOf(const std::vector<std::string>& lines) {
+    std::vector<TSuEntry> rows;
+    for (const std::string& line : lines) {
+        TSuEntry entry = LineToEntry(line);
+        if (!entry.Command.empty()) rows.push_back(std::move(entry));
+    }
+    return rows;
+}
+
 }  // namespace pellaro

@@ -25,6 +25,8 @@ std::string EntryToLine(const TSuEntry& entry);
 // Fields 0, 1 and 2 at the TABs, escapes undone; missing fields are empty, a
 // fourth is dropped. ESC before any other character stays as it is.
 TSuEntry LineToEntry(std::string_view line);
+// The rows of an entry list: every line with a command, in order.
+std::vector<TSuEntry> RowsOf(const std::vector<std::string>& lines);
 // What to hand to the shell: the command, or for a Startup-folder entry the
 // file in that folder (given with or without a trailing backslash).
 std::string EntryLaunchPath(const TSuEntry& entry, const std::string& commonStartupFolder,

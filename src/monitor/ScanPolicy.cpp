@@ -74,15 +74,6 @@ bool SnapshotChanged(const std::vector<std::string>& previous,
     return previous != current;
 }
 
-std::vector<TSuEntry> RowsOf(const std::vector<std::string>& snapshot) {
-    std::vector<TSuEntry> rows;
-    for (const std::string& line : snapshot) {
-        TSuEntry entry = LineToEntry(line);
-        if (!entry.Command.empty()) rows.push_back(std::move(entry));
-    }
-    return rows;
-}
-
 std::string WarningText(const TSuEntry& entry) {
     return "New Startup Entry detected :\n\r\n\rLocation : " + entry.Location + "\n\r" +
            "Name : " + entry.Name + "\n\r" + "Command : " + entry.Command + "\n\r";

@@ -63,9 +63,6 @@ bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
 bool SnapshotChanged(const std::vector<std::string>& previous,
                      const std::vector<std::string>& current);
 
-// The rows of the entry list: every line with a command, in order.
-std::vector<TSuEntry> RowsOf(const std::vector<std::string>& snapshot);
-
 // The warning's text, its lines ended by line feed + carriage return.
 std::string WarningText(const TSuEntry& entry);
 // The same on one log line: every line feed + carriage return a TAB.

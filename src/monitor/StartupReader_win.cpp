@@ -6,6 +6,7 @@
 #include "actions/Shortcut_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "win32/FolderWalk.h"
 #include "monitor/PloFct.h"
 #include "win32/Handles.h"
 #include "win32/Registry.h"
@@ -15,51 +16,33 @@ namespace pellaro {
 
 namespace {
 
-// Subfolders deeper than this are not entered: a folder loop that no link
-// test catches still ends.
-constexpr int kMaxFolderDepth = 16;
-
 // Logs the problem unless the previous scan met it too.
 void LogProblem(TKLog* log, RecurringProblems* problems, const std::string& text) {
     if (!problems || problems->IsNew(text)) LogAdd(log, text, kLogInfo);
 }
 
-void ReadFolder(const std::string& tag, const std::string& folder, const std::string& relative,
-                int depth, TKLog* log, std::vector<std::string>& lines,
-                RecurringProblems* problems) {
-    if (!WideDirectoryExists(folder)) return;
-    if (SameTextAscii(FileNameWithoutExt(folder), "AutorunsDisabled")) return;
-    WIN32_FIND_DATAW data;
-    FindHandle find(FindFirstFileW(Widen(folder + "\\*").c_str(), &data));
-    if (!find) return;
-    do {
-        const std::string name = Narrow(data.cFileName);
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
-        const std::string entryName = relative + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            // Junctions and directory links are not entered.
-            const bool isLink = data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT;
-            if (!isLink && depth < kMaxFolderDepth) {
-                ReadFolder(tag, path, entryName + "\\", depth + 1, log, lines, problems);
-            }
-            continue;
-        }
-        const std::string extension = FileExtension(name);
-        if (SameTextAscii(extension, ".ini")) continue;
-        if (!SameTextAscii(extension, ".lnk")) {
-            lines.push_back(EntryToLine({tag, entryName, path}));
-            continue;
-        }
-        std::string target;
-        try {
-            target = ShortcutTarget(path);
-        } catch (const std::exception&) {
-            LogProblem(log, problems, "Unable to read shortcut : " + path);
-            continue;
-        }
-        if (!target.empty()) lines.push_back(EntryToLine({tag, entryName, target}));
-    } while (FindNextFileW(find.get(), &data));
+bool IsSetAside(const std::string& folder) {
+    return SameTextAscii(FileNameWithoutExt(folder), "AutorunsDisabled");
+}
+
+// One file of a Startup folder: a shortcut stands for its target; a
+// "desktop.ini" and its like are no entry.
+void ReadFolderFile(const std::string& tag, const FolderEntry& file, TKLog* log,
+                    std::vector<std::string>& lines, RecurringProblems* problems) {
+    const std::string extension = FileExtension(Narrow(file.data.cFileName));
+    if (SameTextAscii(extension, ".ini")) return;
+    if (!SameTextAscii(extension, ".lnk")) {
+        lines.push_back(EntryToLine({tag, file.relative, file.path}));
+        return;
+    }
+    std::string target;
+    try {
+        target = ShortcutTarget(file.path);
+    } catch (const std::exception&) {
+        LogProblem(log, problems, "Unable to read shortcut : " + file.path);
+        return;
+    }
+    if (!target.empty()) lines.push_back(EntryToLine({tag, file.relative, target}));
 }
 
 HKEY RootKey(RegistryRoot root) {
@@ -166,7 +149,12 @@ void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TK
     const std::string folder = folderPath.size() > 3 && folderPath.ends_with('\\')
                                    ? folderPath.substr(0, folderPath.size() - 1)
                                    : folderPath;
-    ReadFolder(tag, folder, "", 0, log, lines, problems);
+    if (!WideDirectoryExists(folder) || IsSetAside(folder)) return;
+    WalkFolder(folder, true, [&](const FolderEntry& entry) {
+        if (entry.IsFolder()) return !IsSetAside(entry.path);
+        ReadFolderFile(tag, entry, log, lines, problems);
+        return false;
+    });
 }
 
 SplitCommandLine EntryLaunch(const TSuEntry& entry) {

@@ -10,9 +10,18 @@
 
 namespace pellaro {
 
+// What the dialog shows and opens, given by the program.
+struct AboutFacts {
+    std::string title;
+    std::string version;  // "major.minor.release.build"
+    std::string email;
+    std::string homePage;
+    std::string forum;
+};
+
 class TAboutDlg : public ModalDialog {
 public:
-    explicit TAboutDlg(std::string programPath);
+    explicit TAboutDlg(AboutFacts facts);
 
     // Fills the texts anew and shows the dialog.
     INT_PTR Execute(HINSTANCE instance, HWND owner);
@@ -26,7 +35,7 @@ private:
     static constexpr int kClientWidth = 389;
     static constexpr int kClientHeight = 285;
 
-    std::string programPath_;
+    AboutFacts facts_;
     OrdinalTextComparer comparer_;
     TTextStorage TS_about{comparer_};
 };

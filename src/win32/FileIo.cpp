@@ -24,6 +24,11 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
 // The bytes go to a temporary file beside the target, reach the disk, and
 // only then replace the target. A read-only target is refused, as Windows
 // refuses to replace it (Wine would).
+std::wstring LongPathForm(const std::string& path) {
+    if (path.starts_with("\\\\")) return L"\\\\?\\UNC\\" + Widen(path.substr(2));
+    return L"\\\\?\\" + Widen(path);
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes) {
     const std::wstring target = Widen(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());

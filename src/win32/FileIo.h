@@ -8,6 +8,11 @@
 
 namespace pellaro {
 
+// The long-path form ("\\?\", "\\?\UNC\") of a full path: no length limit,
+// and a name Windows would take for a device ("nul.bat") or trim ("a.lnk.")
+// addresses the very file.
+std::wstring LongPathForm(const std::string& path);
+
 bool WriteFileAtomically(const std::string& path, std::string_view bytes);
 // At most `maxBytes` from the file's start: reading what another program
 // left there must not take unbounded memory.

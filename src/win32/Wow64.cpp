@@ -5,12 +5,9 @@
 namespace pellaro {
 
 bool IsWow64() {
-    // Looked up, not linked: Windows before XP SP2 has no IsWow64Process.
+    // Windows before XP SP2 has no IsWow64Process.
     using IsWow64ProcessFn = BOOL(WINAPI*)(HANDLE, PBOOL);
-    HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-    const auto isWow64Process = kernel ? reinterpret_cast<IsWow64ProcessFn>(reinterpret_cast<void*>(
-                                             GetProcAddress(kernel, "IsWow64Process")))
-                                       : nullptr;
+    const auto isWow64Process = Kernel32Function<IsWow64ProcessFn>("IsWow64Process");
     if (!isWow64Process) return false;
     BOOL wow64 = FALSE;
     if (!isWow64Process(GetCurrentProcess(), &wow64)) {
@@ -20,5 +17,19 @@ bool IsWow64() {
 }
 
 REGSAM NativeView() { return NativeView(IsWow64()); }
+
+FsRedirectionOff::FsRedirectionOff() {
+    using Wow64DisableFn = BOOL(WINAPI*)(PVOID*);
+    const auto disableFn = Kernel32Function<Wow64DisableFn>("Wow64DisableWow64FsRedirection");
+    active_ = disableFn && disableFn(&oldValue_);
+}
+
+FsRedirectionOff::~FsRedirectionOff() {
+    if (!active_) return;
+    using Wow64RevertFn = BOOL(WINAPI*)(PVOID);
+    if (const auto revertFn = Kernel32Function<Wow64RevertFn>("Wow64RevertWow64FsRedirection")) {
+        revertFn(oldValue_);
+    }
+}
 
 }  // namespace pellaro

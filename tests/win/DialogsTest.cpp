@@ -102,7 +102,7 @@ TEST_F(MainDlgTest, ClearThenCloseLeavesAnEmptyListFileAndLogsTheCount) {
 }
 
 TEST(AboutDialog, TextsComeFromTheTextStorageAtEveryOpening) {
-    TAboutDlg about(test::PellaroExe());
+    TAboutDlg about({kAppTitle, FileVersionText(test::PellaroExe()), "", "", ""});
     for (int opening = 0; opening < 2; ++opening) {
         std::string name, version;
         std::thread user = WhileOpen(L"About Pellaro", [&](HWND dialog) {
