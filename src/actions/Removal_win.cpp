@@ -7,6 +7,7 @@
 #include "actions/RemovalRules.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/LocationKey_win.h"
 #include "win32/FileIo.h"
 #include "win32/Handles.h"
 #include "win32/FolderWalk.h"
@@ -32,10 +33,6 @@ std::string NowText() {
     std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", now.wYear, now.wMonth,
                   now.wDay, now.wHour, now.wMinute, now.wSecond);
     return text;
-}
-
-HKEY RootOf(const StartupLocation& location) {
-    return location.root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
 }
 
 // The Startup folder of a folder location, with its backslash; empty when
@@ -101,12 +98,10 @@ RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log) {
 RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry,
                           RemovalRecord record, const JournalFile& journal, TKLog* log,
                           bool wow64) {
-    const HKEY root = RootOf(location);
-    RegKey key = OpenKey(root, location.keyPath, RemovalKeyAccess(wow64));
+    const LocationKey place = KeyOf(location, wow64);
+    RegKey key = OpenLocationKey(place, kRemoveAccess);
     if (!key) {
-        LogAdd(log,
-               std::string("Unable to open ") + RootKeyShortName(root) + "\\" + location.keyPath,
-               kLogInfo);
+        LogAdd(log, "Unable to open " + place.Text(), kLogInfo);
         return RemovalResult::kKept;
     }
     if (location.kind == LocationKind::kRegistryValue &&
@@ -133,7 +128,7 @@ RemovalResult RemoveValue(const StartupLocation& location, const TSuEntry& entry
         return RemovalResult::kKept;
     }
     record.type = type;
-    record.view = NativeView(wow64);
+    record.view = place.view;
     JournalText loaded;
     if (!journal.Load(loaded, log)) return NotJournaled(entry, log);
     const RecordFirst recorded(journal, std::move(loaded), std::move(record));
@@ -308,12 +303,13 @@ RestoreResult RestoreValue(const StartupLocation& location, const RemovalRecord&
                kLogError);
         return RestoreResult::kFailed;
     }
-    const HKEY root = RootOf(location);
-    RegKey key = CreateKey(root, location.keyPath, KEY_QUERY_VALUE | KEY_SET_VALUE | record.view);
+    // The record's view, which the journal's checks allow only as one of
+    // the location's.
+    LocationKey place = KeyOf(location, false);
+    place.view = record.view;
+    RegKey key = CreateKey(place.root, place.path, kRestoreAccess | place.view);
     if (!key) {
-        LogAdd(log,
-               std::string("Unable to open ") + RootKeyShortName(root) + "\\" + location.keyPath,
-               kLogInfo);
+        LogAdd(log, "Unable to open " + place.Text(), kLogInfo);
         return RestoreResult::kFailed;
     }
     const std::wstring name = Widen(record.name);
@@ -430,10 +426,6 @@ void JournalFile::LogUnnamedFiles(TKLog* log) const {
     for (const std::string& name : unnamed) {
         LogAdd(log, "Removal journal : no record names " + RemovedFolder() + name, kLogInfo);
     }
-}
-
-REGSAM RemovalKeyAccess(bool wow64) {
-    return wow64 ? (KEY_READ | KEY_SET_VALUE | NativeView(wow64)) : KEY_ALL_ACCESS;
 }
 
 RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const JournalFile& journal,

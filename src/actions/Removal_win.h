@@ -58,10 +58,6 @@ private:
     mutable size_t damagedLogged_ = 0;
 };
 
-// Registry access for deleting a watched value: the 64-bit view on 64-bit
-// Windows.
-REGSAM RemovalKeyAccess(bool wow64);
-
 // A registry value is recorded with its type and raw data, then deleted; a
 // Startup-folder file is recorded, then moved into the "Removed" folder.
 RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const JournalFile& journal,

@@ -48,12 +48,10 @@ bool RunValueIs(HKEY root, const std::string& expected) {
 void SetRunValue(HKEY key, bool present, const std::string& command) {
     const std::wstring name = Widen(kAppTitle);
     if (!present) {
-        RegDeleteValueW(key, name.c_str());  // a missing value is no error
+        DeleteValue(key, name);  // a missing value is no error
         return;
     }
-    const std::wstring text = Widen(command);
-    RegSetValueExW(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    WriteStringValue(key, name, command);
 }
 
 std::string SettingsKeyOf(const std::string& product) {
@@ -61,33 +59,16 @@ std::string SettingsKeyOf(const std::string& product) {
 }
 
 bool SetString(HKEY key, const std::string& name, const std::string& text) {
-    const std::wstring value = Widen(text);
-    return RegSetValueExW(
-               key, Widen(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-               static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-}
-
-std::string StringData(const std::vector<BYTE>& data) {
-    return StringOfRawData(
-        std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-}
-
-// No values and no subkeys.
-bool KeyIsEmpty(HKEY key) {
-    DWORD subkeys = 0;
-    DWORD values = 0;
-    return RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
-                            nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
-           subkeys == 0 && values == 0;
+    return WriteStringValue(key, Widen(name), text) == ERROR_SUCCESS;
 }
 
 // A string whose text gives back its data, with or without the closing
 // NUL: no NUL inside, no broken UTF-16.
-bool StringRoundTrips(const std::vector<BYTE>& data, const std::string& text) {
+bool StringRoundTrips(std::string_view data, const std::string& text) {
     std::wstring wide = Widen(text);
     for (int withNul = 0; withNul < 2; ++withNul, wide.push_back(L'\0')) {
-        const auto* bytes = reinterpret_cast<const BYTE*>(wide.data());
-        if (std::equal(data.begin(), data.end(), bytes, bytes + wide.size() * sizeof(wchar_t))) {
+        if (data == std::string_view(reinterpret_cast<const char*>(wide.data()),
+                                     wide.size() * sizeof(wchar_t))) {
             return true;
         }
     }
@@ -97,31 +78,23 @@ bool StringRoundTrips(const std::vector<BYTE>& data, const std::string& text) {
 struct RegistryValue {
     std::string name;
     DWORD type = 0;
-    std::vector<BYTE> data;
+    std::string data;
 };
 
 // Every value of an open key with its type and data; false when the key
 // cannot be read to its end.
 bool ReadAllValues(HKEY key, std::vector<RegistryValue>& values) {
-    DWORD count = 0, longestName = 0, longestData = 0;
-    if (RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &count,
-                         &longestName, &longestData, nullptr, nullptr) != ERROR_SUCCESS) {
-        return false;
-    }
-    std::wstring name(longestName + 1, L'\0');
-    std::vector<BYTE> data(longestData + sizeof(wchar_t));
-    for (DWORD index = 0; index < count; ++index) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        DWORD dataSize = static_cast<DWORD>(data.size());
-        DWORD type = 0;
-        if (RegEnumValueW(key, index, name.data(), &nameLength, nullptr, &type, data.data(),
-                          &dataSize) != ERROR_SUCCESS) {
-            return false;
-        }
-        values.push_back({Narrow(std::wstring_view(name.data(), nameLength)), type,
-                          std::vector<BYTE>(data.begin(), data.begin() + dataSize)});
-    }
-    return true;
+    bool whole = true;
+    const bool listed = ForEachValue(
+        key, [&](std::wstring_view name, DWORD type, std::string_view data, bool complete) {
+            RegistryValue value{Narrow(name), type, std::string(data)};
+            if (!complete && !ReadRawValue(key, std::wstring(name), value.type, value.data)) {
+                whole = false;
+                return;
+            }
+            values.push_back(std::move(value));
+        });
+    return listed && whole;
 }
 
 }  // namespace
@@ -166,12 +139,14 @@ bool ProgramPathRecorded(const std::string& name) {
 
 void DeleteProgramPathValue(const std::string& name) {
     if (RegKey key = OpenUserKey(kMakerKeyPath, KEY_SET_VALUE)) {
-        RegDeleteValueW(key.get(), Widen(name).c_str());
+        DeleteValue(key.get(), Widen(name));
     }
 }
 
 void DeleteSettingsKey(const std::string& product) {
-    if (RegKey maker = OpenUserKey(kMakerKeyPath, KEY_ALL_ACCESS)) {
+    // What deleting a tree below the key asks of it, and no more.
+    const REGSAM treeRights = DELETE | KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | KEY_SET_VALUE;
+    if (RegKey maker = OpenUserKey(kMakerKeyPath, treeRights)) {
         RegDeleteTreeW(maker.get(), Widen(product).c_str());
         RegDeleteKeyExW(maker.get(), Widen(product).c_str(), NativeView(), 0);
     }
@@ -186,7 +161,7 @@ void RemoveMakerKeyIfEmpty() {
 }
 
 void ImportSettings(const std::string& product, const std::string& iniPath) {
-    RegKey key = CreateUserKey(SettingsKeyOf(product), KEY_ALL_ACCESS);
+    RegKey key = CreateUserKey(SettingsKeyOf(product), KEY_SET_VALUE | KEY_QUERY_VALUE);
     if (!key) return;
     std::string text;
     ReadTextFile(iniPath, text);  // a missing file reads as empty
@@ -194,8 +169,7 @@ void ImportSettings(const std::string& product, const std::string& iniPath) {
     for (const auto& [name, value] : ini.Section(kStringSection)) SetString(key.get(), name, value);
     for (const auto& [name, value] : ini.Section(kDwordSection)) {
         const DWORD number = static_cast<DWORD>(ParseIniDword(value));
-        RegSetValueExW(key.get(), Widen(name).c_str(), 0, REG_DWORD,
-                       reinterpret_cast<const BYTE*>(&number), sizeof number);
+        WriteDwordValue(key.get(), Widen(name), number);
     }
 }
 
@@ -212,7 +186,7 @@ bool ExportSettings(const std::string& product, const std::string& iniPath,
     for (const RegistryValue& value : values) {
         bool stored = false;
         if (value.type == REG_SZ) {
-            const std::string data = StringData(value.data);
+            const std::string data = StringOfRawData(value.data);
             // What would come back otherwise must not go in: the next
             // start would write it over the value.
             stored = StringRoundTrips(value.data, data) &&
@@ -233,7 +207,7 @@ bool MoveSettingsToIni(const std::string& product, const std::string& iniPath) {
     std::vector<std::string> carried;
     if (!ExportSettings(product, iniPath, &carried)) return false;
     if (RegKey key = OpenUserKey(SettingsKeyOf(product), KEY_SET_VALUE | KEY_QUERY_VALUE)) {
-        for (const std::string& name : carried) RegDeleteValueW(key.get(), Widen(name).c_str());
+        for (const std::string& name : carried) DeleteValue(key.get(), Widen(name));
         const bool empty = KeyIsEmpty(key.get());
         key.reset();
         if (empty) DeleteSettingsKey(product);

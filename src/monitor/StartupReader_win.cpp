@@ -6,6 +6,7 @@
 #include "actions/Shortcut_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/LocationKey_win.h"
 #include "win32/FolderWalk.h"
 #include "monitor/PloFct.h"
 #include "win32/Handles.h"
@@ -45,10 +46,6 @@ void ReadFolderFile(const std::string& tag, const FolderEntry& file, TKLog* log,
     if (!target.empty()) lines.push_back(EntryToLine({tag, file.relative, target}));
 }
 
-HKEY RootKey(RegistryRoot root) {
-    return root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
-}
-
 }  // namespace
 
 // Two locations of one key meet the same problem in one scan: logged once.
@@ -60,10 +57,6 @@ void RecurringProblems::EndScan() {
     previous_ = std::move(current_);
     current_.clear();
 }
-
-// Read access on 32-bit Windows too: asking for full access would hide the
-// machine's keys from every standard user.
-REGSAM WatchedKeyAccess(bool wow64) { return KEY_READ | NativeView(wow64); }
 
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
                         const std::vector<std::wstring>& names, TKLog* log,
@@ -86,48 +79,35 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
 // buffer is read again on its own (and may have gone by then).
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
                 TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems) {
-    const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + keyPath;
-    RegKey key = OpenKey(root, keyPath, WatchedKeyAccess(wow64));
+    const LocationKey place{root, keyPath, NativeView(wow64)};
+    const std::string keyText = place.Text();
+    RegKey key = OpenLocationKey(place, kReadAccess);
     if (!key) {
         LogProblem(log, problems, "Unable to open " + keyText);
         return;
     }
-    std::wstring name(16384, L'\0');  // the longest value name and its NUL
-    std::wstring data(2048, L'\0');
-    for (DWORD index = 0;; ++index) {
-        DWORD nameLength = static_cast<DWORD>(name.size());
-        DWORD dataSize = static_cast<DWORD>(data.size() * sizeof(wchar_t));
-        DWORD type = 0;
-        const LONG status = RegEnumValueW(key.get(), index, name.data(), &nameLength, nullptr,
-                                          &type, reinterpret_cast<BYTE*>(data.data()), &dataSize);
-        if (status == ERROR_MORE_DATA) {
-            nameLength = static_cast<DWORD>(name.size());
-            if (RegEnumValueW(key.get(), index, name.data(), &nameLength, nullptr, nullptr, nullptr,
-                              nullptr) == ERROR_SUCCESS) {
-                AppendStringValues(tag, key.get(), keyText, {std::wstring(name.data(), nameLength)},
-                                   log, lines);
+    ForEachValue(
+        key.get(), [&](std::wstring_view name, DWORD type, std::string_view data, bool whole) {
+            if (!whole) {
+                AppendStringValues(tag, key.get(), keyText, {std::wstring(name)}, log, lines);
+                return;
             }
-            continue;
-        }
-        if (status != ERROR_SUCCESS) break;
-        // Windows runs REG_EXPAND_SZ values too, with their variables
-        // expanded; they are listed as stored, so that their lines stay
-        // stable.
-        if (type != REG_SZ && type != REG_EXPAND_SZ) continue;
-        const size_t chars = wcsnlen(data.c_str(), dataSize / sizeof(wchar_t));
-        lines.push_back(EntryToLine({tag, Narrow(std::wstring_view(name.data(), nameLength)),
-                                     Narrow(std::wstring_view(data.data(), chars))}));
-    }
+            // Windows runs REG_EXPAND_SZ values too, with their variables
+            // expanded; they are listed as stored, so that their lines stay
+            // stable.
+            if (type != REG_SZ && type != REG_EXPAND_SZ) return;
+            lines.push_back(EntryToLine({tag, Narrow(name), StringOfRawData(data)}));
+        });
 }
 
 // One named value of a key: an entry when it holds a command, and for a
 // value Windows needs, only when it is not Windows' own.
-void ReadOneValue(const StartupLocation& location, HKEY root, bool wow64, TKLog* log,
+void ReadOneValue(const StartupLocation& location, bool wow64, TKLog* log,
                   std::vector<std::string>& lines, RecurringProblems* problems) {
-    const std::string keyText = std::string(RootKeyShortName(root)) + "\\" + location.keyPath;
-    RegKey key = OpenKey(root, location.keyPath, WatchedKeyAccess(wow64));
+    const LocationKey place = KeyOf(location, wow64);
+    RegKey key = OpenLocationKey(place, kReadAccess);
     if (!key) {
-        LogProblem(log, problems, "Unable to open " + keyText);
+        LogProblem(log, problems, "Unable to open " + place.Text());
         return;
     }
     std::string data;
@@ -212,10 +192,10 @@ std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringP
         LogAdd(log, location.logText, kLogVerbose);
         const size_t first = lines.size();
         if (location.kind == LocationKind::kRegistry) {
-            ReadRunKey(location.tag, RootKey(location.root), location.keyPath, wow64, log, lines,
-                       problems);
+            const LocationKey place = KeyOf(location, wow64);
+            ReadRunKey(location.tag, place.root, place.path, wow64, log, lines, problems);
         } else if (location.kind == LocationKind::kRegistryValue) {
-            ReadOneValue(location, RootKey(location.root), wow64, log, lines, problems);
+            ReadOneValue(location, wow64, log, lines, problems);
         } else {
             ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folder), log, lines,
                               problems);
@@ -237,9 +217,10 @@ std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
             target.folder =
                 Widen(GetSpecialFolderPath(location.folder, FolderLookUp::kEvenIfMissing));
         } else {
-            target.root = RootKey(location.root);
-            target.keyPath = Widen(location.keyPath);
-            target.view = NativeView(wow64);
+            const LocationKey place = KeyOf(location, wow64);
+            target.root = place.root;
+            target.keyPath = Widen(place.path);
+            target.view = place.view;
         }
         // Two values of one key share its watch.
         const bool watched = std::any_of(targets.begin(), targets.end(), [&](const WatchTarget& t) {

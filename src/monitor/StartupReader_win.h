@@ -50,10 +50,6 @@ SplitCommandLine EntryLaunch(const TSuEntry& entry);
 // before "C:\Program Files\Acme Tool\tool.exe"); empty otherwise.
 std::string PlantedProgram(const TSuEntry& entry);
 
-// Registry access for reading a watched key: the 64-bit view on 64-bit
-// Windows. Watched keys are only read here, never created.
-REGSAM WatchedKeyAccess(bool wow64);
-
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
                 TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems = nullptr);
 // Appends tag, TAB, name, TAB, data for each REG_SZ value of the list, read

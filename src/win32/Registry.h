@@ -1,6 +1,6 @@
 // The registry in one line per step: open or create a key, walk its
-// subkeys, read a string value. Nothing outside this folder calls
-// RegOpenKeyExW or RegCreateKeyExW.
+// subkeys and values, read, write and delete a value. Nothing outside this
+// folder calls the Reg...W functions that open, enumerate, write or delete.
 #pragma once
 
 #include <windows.h>
@@ -42,6 +42,21 @@ bool ReadRawValue(HKEY key, const std::wstring& name, DWORD& type, std::string& 
 // The system's answer (ERROR_SUCCESS, ERROR_FILE_NOT_FOUND, ...).
 LONG WriteRawValue(HKEY key, const std::wstring& name, DWORD type, std::string_view data);
 LONG DeleteValue(HKEY key, const std::wstring& name);
+// A string value written whole with its closing NUL (REG_SZ unless told).
+LONG WriteStringValue(HKEY key, const std::wstring& name, std::string_view text,
+                      DWORD type = REG_SZ);
+LONG WriteDwordValue(HKEY key, const std::wstring& name, DWORD number);
+
+// Every value of an open key in one pass, in the registry's order, with its
+// exact name (a NUL inside kept), type and raw data. A value whose data
+// outgrows the pass's buffer comes with `whole` false and no data, to be
+// read on its own (it may have gone by then). False when the listing
+// failed before its end.
+using ValueVisitor =
+    std::function<void(std::wstring_view name, DWORD type, std::string_view data, bool whole)>;
+bool ForEachValue(HKEY key, const ValueVisitor& visit);
+// No values and no subkeys.
+bool KeyIsEmpty(HKEY key);
 // The text of a string value's raw bytes as ReadStringValue gives it: up to
 // the first NUL, an odd last byte left out.
 std::string StringOfRawData(std::string_view bytes);

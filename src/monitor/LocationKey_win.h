@@ -1,0 +1,33 @@
+// Where a registry location lives on this machine: one answer for reading,
+// watching, removing and restoring alike.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "monitor/PloFct.h"
+#include "win32/Handles.h"
+
+namespace pellaro {
+
+struct LocationKey {
+    HKEY root = nullptr;
+    std::string path;  // as the location table writes it
+    REGSAM view = 0;   // the 64-bit view on 64-bit Windows, else none
+    // "HKCU\path", for the log.
+    std::string Text() const;
+};
+
+// The rights each use asks for, never more: full access would hide the
+// machine's keys from every standard user.
+inline constexpr REGSAM kReadAccess = KEY_READ;
+inline constexpr REGSAM kRemoveAccess = KEY_READ | KEY_SET_VALUE;
+inline constexpr REGSAM kRestoreAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
+
+// A registry location's key; `wow64` is the machine's bitness.
+LocationKey KeyOf(const StartupLocation& location, bool wow64);
+// The key opened with these rights in its view; empty when it cannot be.
+RegKey OpenLocationKey(const LocationKey& key, REGSAM rights);
+
+}  // namespace pellaro
