@@ -11,7 +11,9 @@ namespace pellaro {
 namespace {
 
 constexpr char kHeader[] = "Pellaro removal journal 1";
-constexpr int kFieldCount = 9;
+// Records of earlier versions have no kind: nine fields, not ten.
+constexpr size_t kFieldsBeforeKinds = 9;
+constexpr size_t kFieldCount = 10;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string Hex(std::string_view bytes) {
@@ -79,7 +81,8 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 
 bool ParseRecord(std::string_view line, RemovalRecord& record) {
     const std::vector<std::string_view> f = SplitTabs(line);
-    if (f.size() != kFieldCount) return false;
+    if (f.size() != kFieldCount && f.size() != kFieldsBeforeKinds) return false;
+    if (f.size() == kFieldCount && !Unhex(f[9], record.kind)) return false;
     record.time = std::string(f[0]);
     std::string reason;
     return !record.time.empty() && Unhex(f[1], reason) && ParseReason(reason, record.reason) &&
@@ -103,6 +106,7 @@ const char* ReasonText(RemovalReason reason) {
 std::string RecordFault(const RemovalRecord& r) {
     const StartupLocation* location = FindLocation(r.location);  // exact tag
     if (!location) return "unknown location";
+    if (!r.kind.empty() && r.kind != KindName(location->kind)) return "a kind its location is not";
     if (location->kind == LocationKind::kFolder) {
         if (!IsSafeStartupName(r.name)) return "name outside its Startup folder";
         if (!IsSafeStartupName(r.movedFile)) return "moved file outside the Removed folder";
@@ -126,7 +130,8 @@ std::string JournalToText(const JournalText& journal) {
     for (const RemovalRecord& r : journal.records) {
         text += r.time + '\t' + Hex(ReasonText(r.reason)) + '\t' + Hex(r.location) + '\t' +
                 std::to_string(r.view) + '\t' + Hex(r.name) + '\t' + std::to_string(r.type) + '\t' +
-                Hex(r.data) + '\t' + Hex(r.command) + '\t' + Hex(r.movedFile) + "\r\n";
+                Hex(r.data) + '\t' + Hex(r.command) + '\t' + Hex(r.movedFile) + '\t' + Hex(r.kind) +
+                "\r\n";
     }
     return text;
 }

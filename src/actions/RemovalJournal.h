@@ -27,6 +27,9 @@ struct RemovalRecord {
     std::string data;       // the value's data, raw bytes; empty for files
     std::string command;    // the entry's command as the list showed it
     std::string movedFile;  // a file's name inside the "Removed" folder
+    // The location's kind (KindName); empty in records of earlier versions,
+    // whose kind is their location's.
+    std::string kind;
 
     bool IsFile() const { return !movedFile.empty(); }
     bool operator==(const RemovalRecord&) const = default;

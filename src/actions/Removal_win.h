@@ -58,6 +58,35 @@ private:
     mutable size_t damagedLogged_ = 0;
 };
 
+// A removal's record, written before anything is removed. Until the
+// removal is done, the journal as it was can be put back whole: the record
+// it replaced returns, and the files of the records that fell out are
+// deleted only once the removal has succeeded. A removal the journal
+// already holds among its recent records writes nothing.
+class RecordFirst {
+public:
+    RecordFirst(const JournalFile& journal, JournalText loaded, RemovalRecord record);
+    bool Saved() const { return saved_; }
+    void RemovalDone() const;
+    void RemovalFailed() const;
+
+private:
+    const JournalFile& journal_;
+    JournalText before_;
+    std::vector<RemovalRecord> dropped_;
+    std::vector<RemovalRecord> kept_;
+    bool saved_ = false;
+    bool written_ = false;
+};
+
+// Logs that the removal's record could not be written: nothing is removed.
+RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log);
+
+// A path in its long-path form, so that a name Windows would take for a
+// device ("nul.bat", "con.txt") or trim ("tool.lnk.") addresses the very
+// file a folder listed.
+std::string ExactPath(const std::string& path);
+
 // A registry value is recorded with its type and raw data, then deleted; a
 // Startup-folder file is recorded, then moved into the "Removed" folder.
 RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const JournalFile& journal,

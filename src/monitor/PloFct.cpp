@@ -127,4 +127,13 @@ std::vector<TSuEntry> RowsOf(const std::vector<std::string>& lines) {
     return rows;
 }
 
+const char* KindName(LocationKind kind) {
+    switch (kind) {
+        case LocationKind::kRegistry: return "key values";
+        case LocationKind::kRegistryValue: return "one value";
+        case LocationKind::kFolder: return "folder file";
+    }
+    return "";
+}
+
 }  // namespace pellaro

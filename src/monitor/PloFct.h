@@ -40,7 +40,11 @@ bool IsOwnEntryStrict(const TSuEntry& entry, const std::string& programPath);
 bool IsOwnEntryLoose(const TSuEntry& entry, const std::string& programPath);
 
 // Every value of a key; one named value of a key; the files of a folder.
+// Each kind has its adapter (EntryKind).
 enum class LocationKind { kRegistry, kRegistryValue, kFolder };
+// The kind's name in the removal journal: "key values", "one value",
+// "folder file".
+const char* KindName(LocationKind kind);
 enum class RegistryRoot { kCurrentUser, kLocalMachine };
 // A value Windows needs to log on: listed only when it differs from the
 // default, and removing it puts the default back.

@@ -6,6 +6,7 @@
 #include "actions/Shortcut_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/EntryKind_win.h"
 #include "monitor/LocationKey_win.h"
 #include "win32/FolderWalk.h"
 #include "monitor/PloFct.h"
@@ -16,11 +17,6 @@
 namespace pellaro {
 
 namespace {
-
-// Logs the problem unless the previous scan met it too.
-void LogProblem(TKLog* log, RecurringProblems* problems, const std::string& text) {
-    if (!problems || problems->IsNew(text)) LogAdd(log, text, kLogInfo);
-}
 
 bool IsSetAside(const std::string& folder) {
     return SameTextAscii(FileNameWithoutExt(folder), "AutorunsDisabled");
@@ -47,6 +43,10 @@ void ReadFolderFile(const std::string& tag, const FolderEntry& file, TKLog* log,
 }
 
 }  // namespace
+
+void LogProblem(TKLog* log, RecurringProblems* problems, const std::string& text) {
+    if (!problems || problems->IsNew(text)) LogAdd(log, text, kLogInfo);
+}
 
 // Two locations of one key meet the same problem in one scan: logged once.
 bool RecurringProblems::IsNew(const std::string& problem) {
@@ -98,27 +98,6 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
             if (type != REG_SZ && type != REG_EXPAND_SZ) return;
             lines.push_back(EntryToLine({tag, Narrow(name), StringOfRawData(data)}));
         });
-}
-
-// One named value of a key: an entry when it holds a command, and for a
-// value Windows needs, only when it is not Windows' own.
-void ReadOneValue(const StartupLocation& location, bool wow64, TKLog* log,
-                  std::vector<std::string>& lines, RecurringProblems* problems) {
-    const LocationKey place = KeyOf(location, wow64);
-    RegKey key = OpenLocationKey(place, kReadAccess);
-    if (!key) {
-        LogProblem(log, problems, "Unable to open " + place.Text());
-        return;
-    }
-    std::string data;
-    if (ReadStringValue(key.get(), Widen(location.valueName), data, true) != StringValue::kFound ||
-        TrimBlanksView(data).empty()) {
-        return;
-    }
-    if (IsWindowsDefault(data, location.windowsDefault, SystemFolder())) {
-        return;
-    }
-    lines.push_back(EntryToLine({location.tag, location.valueName, data}));
 }
 
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
@@ -191,15 +170,7 @@ std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringP
         if (location.only64Bit && !wow64) continue;
         LogAdd(log, location.logText, kLogVerbose);
         const size_t first = lines.size();
-        if (location.kind == LocationKind::kRegistry) {
-            const LocationKey place = KeyOf(location, wow64);
-            ReadRunKey(location.tag, place.root, place.path, wow64, log, lines, problems);
-        } else if (location.kind == LocationKind::kRegistryValue) {
-            ReadOneValue(location, wow64, log, lines, problems);
-        } else {
-            ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folder), log, lines,
-                              problems);
-        }
+        KindOf(location).Read(location, wow64, log, problems, lines);
         if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
     }
     if (problems) problems->EndScan();
@@ -210,18 +181,7 @@ std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
     std::vector<WatchTarget> targets;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
-        WatchTarget target;
-        target.tag = location.tag;
-        if (location.kind == LocationKind::kFolder) {
-            // A Startup folder made later is watched from its parent.
-            target.folder =
-                Widen(GetSpecialFolderPath(location.folder, FolderLookUp::kEvenIfMissing));
-        } else {
-            const LocationKey place = KeyOf(location, wow64);
-            target.root = place.root;
-            target.keyPath = Widen(place.path);
-            target.view = place.view;
-        }
+        WatchTarget target = KindOf(location).Watch(location, wow64);
         // Two values of one key share its watch.
         const bool watched = std::any_of(targets.begin(), targets.end(), [&](const WatchTarget& t) {
             return t.root == target.root && t.keyPath == target.keyPath &&

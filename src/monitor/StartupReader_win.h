@@ -1,5 +1,6 @@
-// Reads the watched locations into entry lines: the Run and RunOnce keys
-// and the two Startup folders.
+// Reads the watched locations into entry lines, each through the adapter of
+// its kind (EntryKind), and gives what to watch and how Windows starts an
+// entry.
 #pragma once
 
 #include <windows.h>
@@ -31,6 +32,10 @@ private:
     std::set<std::string> previous_;
     std::set<std::string> current_;
 };
+
+// Logs the problem unless the previous scan met it too (or with no
+// `problems`, always).
+void LogProblem(TKLog* log, RecurringProblems* problems, const std::string& text);
 
 // Every location in table order; the two "HKLM64" keys only on 64-bit
 // Windows. Each location's text is logged (Verbose) before it is read.

@@ -69,6 +69,9 @@ TEST(RemovalJournal, DamagedLinesAreSkippedAndCounted) {
         {"one field too many", good + goodLine.substr(0, goodLine.size() - 2) + "\t\r\n", 1, 1},
         {"not our file", "[Settings]\r\n" + goodLine, 0, 2},
         {"no final line break", good.substr(0, good.size() - 2), 1, 0},
+        // Written before records named their kind: nine fields.
+        {"a record of an earlier version", good + goodLine.substr(0, goodLine.rfind('\t')) + "\r\n",
+         2, 0},
     };
     for (const auto& c : cases) {
         const JournalText parsed = ParseJournalText(c.text);
@@ -135,6 +138,20 @@ TEST(RemovalJournal, ForgedRecordsAreDamaged) {
         {"another value of the Windows key", value("HKCU:Load", "Device"), true},
         {"a type no location lists", value("HKCU:Run", "x", 4 /* REG_DWORD */), true},
         {"the 32-bit view", value("HKCU:Run", "x", kStringType, 0x0200), true},
+        {"the kind of its location",
+         [&] {
+             RemovalRecord r = value("HKCU:Run", "x");
+             r.kind = "key values";
+             return r;
+         }(),
+         false},
+        {"a kind its location is not",
+         [&] {
+             RemovalRecord r = value("HKCU:Run", "x");
+             r.kind = "folder file";
+             return r;
+         }(),
+         true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(!RecordFault(c.record).empty(), c.damaged) << c.what;

@@ -217,6 +217,7 @@ TEST(RemoveEntry, StartupFilesMoveAsideAndComeBack) {
 
     const std::vector<RemovalRecord> records = scratch.journal.Records(nullptr);
     ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].kind, "folder file") << "each record says its kind";
     EXPECT_EQ(RestoreRecord(records[1], scratch.journal, log.get(), kAlwaysOverwrite),
               RestoreResult::kRestored);
     EXPECT_EQ(test::FileText(folder + "\\PT Sub\\PT inner.lnk"), "first") << "back in place";

@@ -1,0 +1,47 @@
+// Each kind of startup entry is one adapter: how a location of that kind is
+// read, what is watched, what "remove" means (delete the value, write
+// Windows' default back, move the file aside) and how a removal is put
+// back. A location row names its kind (LocationKind); a new kind is one
+// adapter and its rows, with no change to the scan or the window.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "actions/Removal_win.h"
+#include "app/U_Log.h"
+#include "monitor/ChangeWatcher_win.h"
+#include "monitor/PloFct.h"
+#include "monitor/StartupReader_win.h"
+
+namespace pellaro {
+
+using AllowOverwrite = std::function<bool(const RemovalRecord&)>;
+
+class EntryKind {
+public:
+    virtual ~EntryKind() = default;
+    // Appends the location's entry lines; what cannot be read is logged once
+    // per appearance (`problems`).
+    virtual void Read(const StartupLocation& location, bool wow64, TKLog* log,
+                      RecurringProblems* problems, std::vector<std::string>& lines) const = 0;
+    // Where a change of the location shows.
+    virtual WatchTarget Watch(const StartupLocation& location, bool wow64) const = 0;
+    // Takes the entry away, its record in the journal first. `record`
+    // holds the entry and the time; the adapter adds what restores it.
+    virtual RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,
+                                 RemovalRecord record, const JournalFile& journal, TKLog* log,
+                                 bool wow64) const = 0;
+    // Puts a checked record back where removal took it from.
+    virtual RestoreResult Restore(const StartupLocation& location, const RemovalRecord& record,
+                                  const JournalFile& journal, TKLog* log,
+                                  const AllowOverwrite& allowOverwrite) const = 0;
+};
+
+// The adapter of the location's kind.
+const EntryKind& KindOf(const StartupLocation& location);
+
+}  // namespace pellaro
