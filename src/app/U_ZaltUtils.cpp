@@ -1,7 +1,5 @@
 #include "app/U_ZaltUtils.h"
 
-#include "app/TextComparer.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cstdio>

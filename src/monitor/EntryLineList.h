@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/TextComparer.h"
+#include "app/U_ZaltUtils.h"
 
 namespace pellaro {
 

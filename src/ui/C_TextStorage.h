@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/TextComparer.h"
+#include "app/U_ZaltUtils.h"
 
 namespace pellaro {
 

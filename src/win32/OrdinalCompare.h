@@ -4,7 +4,7 @@
 // zero-width joiner, and "up<U+00AD>d.exe" is another file than "upd.exe".
 #pragma once
 
-#include "app/TextComparer.h"
+#include "app/U_ZaltUtils.h"
 
 namespace pellaro {
 
