@@ -25,6 +25,7 @@
 #include "win32/FileIo.h"
 #include "win32/OrdinalCompare.h"
 #include "win32/WideText.h"
+#include "monitor/WatchedLocations_win.h"
 
 using namespace pellaro;
 

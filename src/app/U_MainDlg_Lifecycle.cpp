@@ -14,6 +14,7 @@
 #include "ui/NestedLoops_win.h"
 #include "update/U_HTTP_Custo_win.h"
 #include "win32/WideText.h"
+#include "monitor/WatchedLocations_win.h"
 
 namespace pellaro {
 

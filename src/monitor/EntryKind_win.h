@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "actions/Removal_win.h"
+#include "actions/JournalFile_win.h"
 #include "app/U_Log.h"
 #include "monitor/ChangeWatcher_win.h"
 #include "monitor/PloFct.h"
-#include "monitor/StartupReader_win.h"
+#include "monitor/RecurringProblems.h"
 
 namespace pellaro {
 
@@ -40,8 +40,5 @@ public:
                                   const JournalFile& journal, TKLog* log,
                                   const AllowOverwrite& allowOverwrite) const = 0;
 };
-
-// The adapter of the location's kind.
-const EntryKind& KindOf(const StartupLocation& location);
 
 }  // namespace pellaro

@@ -3,6 +3,7 @@
 #include "actions/FileUtils_win.h"
 #include "actions/RemovalRules.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/StartupReader_win.h"
 #include "win32/WideText.h"
 
 namespace pellaro {

@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include "actions/FileUtils_win.h"
+#include "actions/Removal_win.h"
 #include "app/AppInfo.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/WatchedLocations_win.h"
 #include "win32/FileIo.h"
 #include "win32/SystemError.h"
 

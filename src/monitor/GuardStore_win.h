@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "actions/Removal_win.h"
-#include "monitor/StartupGuard.h"
-#include "monitor/StartupReader_win.h"
+#include "actions/JournalFile_win.h"
+#include "monitor/GuardPorts.h"
+#include "monitor/RecurringProblems.h"
 
 namespace pellaro {
 

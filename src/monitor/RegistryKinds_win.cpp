@@ -2,6 +2,7 @@
 
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/StartupReader_win.h"
 #include "monitor/LocationKey_win.h"
 #include "win32/Registry.h"
 #include "win32/WideText.h"

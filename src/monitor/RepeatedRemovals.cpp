@@ -1,8 +1,10 @@
 #include "monitor/RepeatedRemovals.h"
 
-#include "monitor/ScanPolicy.h"
-
 namespace pellaro {
+
+std::string AutoRemoveLogText(const TSuEntry& entry) {
+    return "Auto remove : " + entry.Name + " [" + entry.Command + "]";
+}
 
 bool RepeatedRemovals::First(const TSuEntry& entry) {
     const uint64_t now = clock_();

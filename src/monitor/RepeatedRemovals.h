@@ -14,6 +14,9 @@
 
 namespace pellaro {
 
+// "Auto remove : name [command]", the log line of a black-list removal.
+std::string AutoRemoveLogText(const TSuEntry& entry);
+
 class RepeatedRemovals {
 public:
     static constexpr uint64_t kWindowMs = 60000;

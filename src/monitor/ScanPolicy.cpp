@@ -93,8 +93,4 @@ std::string WarningLogText(const TSuEntry& entry) {
     return oneLine;
 }
 
-std::string AutoRemoveLogText(const TSuEntry& entry) {
-    return "Auto remove : " + entry.Name + " [" + entry.Command + "]";
-}
-
 }  // namespace pellaro

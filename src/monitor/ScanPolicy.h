@@ -67,6 +67,5 @@ bool SnapshotChanged(const std::vector<std::string>& previous,
 std::string WarningText(const TSuEntry& entry);
 // The same on one log line: every line feed + carriage return a TAB.
 std::string WarningLogText(const TSuEntry& entry);
-std::string AutoRemoveLogText(const TSuEntry& entry);
 
 }  // namespace pellaro

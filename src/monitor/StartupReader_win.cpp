@@ -6,7 +6,6 @@
 #include "actions/Shortcut_win.h"
 #include "app/U_ZaltUtils.h"
 #include "app/U_ZaltUtils_win.h"
-#include "monitor/EntryKind_win.h"
 #include "monitor/LocationKey_win.h"
 #include "win32/FolderWalk.h"
 #include "monitor/PloFct.h"
@@ -43,20 +42,6 @@ void ReadFolderFile(const std::string& tag, const FolderEntry& file, TKLog* log,
 }
 
 }  // namespace
-
-void LogProblem(TKLog* log, RecurringProblems* problems, const std::string& text) {
-    if (!problems || problems->IsNew(text)) LogAdd(log, text, kLogInfo);
-}
-
-// Two locations of one key meet the same problem in one scan: logged once.
-bool RecurringProblems::IsNew(const std::string& problem) {
-    return current_.insert(problem).second && !previous_.contains(problem);
-}
-
-void RecurringProblems::EndScan() {
-    previous_ = std::move(current_);
-    current_.clear();
-}
 
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
                         const std::vector<std::wstring>& names, TKLog* log,
@@ -139,57 +124,6 @@ std::string PlantedProgram(const TSuEntry& entry) {
     if (!location || location->kind == LocationKind::kFolder) return {};
     SplitCommandLine launch = EntryLaunch(entry);
     return launch.shadowed ? std::move(launch.file) : std::string();
-}
-
-namespace {
-
-// A key Windows shares between the two views shows the same values in both:
-// from `first` on, the lines that the native twin's tag already lists with
-// the same name and command go.
-void DropTwinLines(std::vector<std::string>& lines, size_t first, const char* twinTag) {
-    const std::string twinPrefix = std::string(twinTag) + "\t";
-    const auto afterTag = [](const std::string& line) {
-        return std::string_view(line).substr(line.find('\t'));
-    };
-    std::vector<std::string_view> twin;
-    for (size_t i = 0; i < first; ++i) {
-        if (lines[i].starts_with(twinPrefix)) twin.push_back(afterTag(lines[i]));
-    }
-    const auto shown = [&](const std::string& line) {
-        return std::find(twin.begin(), twin.end(), afterTag(line)) != twin.end();
-    };
-    lines.erase(std::remove_if(lines.begin() + static_cast<long>(first), lines.end(), shown),
-                lines.end());
-}
-
-}  // namespace
-
-std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
-    std::vector<std::string> lines;
-    for (const StartupLocation& location : StartupLocations()) {
-        if (location.only64Bit && !wow64) continue;
-        LogAdd(log, location.logText, kLogVerbose);
-        const size_t first = lines.size();
-        KindOf(location).Read(location, wow64, log, problems, lines);
-        if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
-    }
-    if (problems) problems->EndScan();
-    return lines;
-}
-
-std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
-    std::vector<WatchTarget> targets;
-    for (const StartupLocation& location : StartupLocations()) {
-        if (location.only64Bit && !wow64) continue;
-        WatchTarget target = KindOf(location).Watch(location, wow64);
-        // Two values of one key share its watch.
-        const bool watched = std::any_of(targets.begin(), targets.end(), [&](const WatchTarget& t) {
-            return t.root == target.root && t.keyPath == target.keyPath &&
-                   t.folder == target.folder;
-        });
-        if (!watched) targets.push_back(std::move(target));
-    }
-    return targets;
 }
 
 }  // namespace pellaro

@@ -5,46 +5,15 @@
 
 #include <windows.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "actions/CommandLine.h"
 #include "app/U_Log.h"
-#include "monitor/ChangeWatcher_win.h"
+#include "monitor/RecurringProblems.h"
 #include "monitor/PloFct.h"
 
 namespace pellaro {
-
-// What a scan cannot read (a key that cannot be opened, a shortcut that
-// cannot be loaded) is logged once per appearance, not at every scan: a
-// missing RunOnce key every 2000 ms would push the log's history out within
-// hours. A problem that a scan no longer meets is forgotten, so it is logged
-// again when it comes back.
-class RecurringProblems {
-public:
-    // True when the previous scan did not meet this problem.
-    bool IsNew(const std::string& problem);
-    // Ends a scan: what it did not meet is forgotten.
-    void EndScan();
-
-private:
-    std::set<std::string> previous_;
-    std::set<std::string> current_;
-};
-
-// Logs the problem unless the previous scan met it too (or with no
-// `problems`, always).
-void LogProblem(TKLog* log, RecurringProblems* problems, const std::string& text);
-
-// Every location in table order; the two "HKLM64" keys only on 64-bit
-// Windows. Each location's text is logged (Verbose) before it is read.
-std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
-                                              RecurringProblems* problems = nullptr);
-
-// Every location of this system as a target of change notifications, in
-// the view and folder its reading uses.
-std::vector<WatchTarget> StartupWatchTargets(bool wow64);
 
 // What to hand to the shell for an entry: a Startup file itself, with the
 // two Startup folders looked up now; a registry command with its variables

@@ -9,6 +9,7 @@
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
 #include "win32/Registry.h"
+#include "monitor/WatchedLocations_win.h"
 
 using namespace pellaro;
 using test::TemporaryValue;

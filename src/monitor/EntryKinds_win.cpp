@@ -1,4 +1,4 @@
-#include "monitor/EntryKind_win.h"
+#include "monitor/EntryKinds_win.h"
 
 #include "monitor/FolderKind_win.h"
 #include "monitor/RegistryKinds_win.h"

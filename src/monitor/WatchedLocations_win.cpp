@@ -1,0 +1,61 @@
+#include "monitor/WatchedLocations_win.h"
+
+#include <algorithm>
+
+#include "monitor/EntryKinds_win.h"
+#include "monitor/PloFct.h"
+
+namespace pellaro {
+
+namespace {
+
+// A key Windows shares between the two views shows the same values in both:
+// from `first` on, the lines that the native twin's tag already lists with
+// the same name and command go.
+void DropTwinLines(std::vector<std::string>& lines, size_t first, const char* twinTag) {
+    const std::string twinPrefix = std::string(twinTag) + "\t";
+    const auto afterTag = [](const std::string& line) {
+        return std::string_view(line).substr(line.find('\t'));
+    };
+    std::vector<std::string_view> twin;
+    for (size_t i = 0; i < first; ++i) {
+        if (lines[i].starts_with(twinPrefix)) twin.push_back(afterTag(lines[i]));
+    }
+    const auto shown = [&](const std::string& line) {
+        return std::find(twin.begin(), twin.end(), afterTag(line)) != twin.end();
+    };
+    lines.erase(std::remove_if(lines.begin() + static_cast<long>(first), lines.end(), shown),
+                lines.end());
+}
+
+}  // namespace
+
+std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
+    std::vector<std::string> lines;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.only64Bit && !wow64) continue;
+        LogAdd(log, location.logText, kLogVerbose);
+        const size_t first = lines.size();
+        KindOf(location).Read(location, wow64, log, problems, lines);
+        if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
+    }
+    if (problems) problems->EndScan();
+    return lines;
+}
+
+std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
+    std::vector<WatchTarget> targets;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.only64Bit && !wow64) continue;
+        WatchTarget target = KindOf(location).Watch(location, wow64);
+        // Two values of one key share its watch.
+        const bool watched = std::any_of(targets.begin(), targets.end(), [&](const WatchTarget& t) {
+            return t.root == target.root && t.keyPath == target.keyPath &&
+                   t.folder == target.folder;
+        });
+        if (!watched) targets.push_back(std::move(target));
+    }
+    return targets;
+}
+
+}  // namespace pellaro
