@@ -8,7 +8,6 @@
 #include "app/AppInfo.h"
 #include "app/U_ZaltUtils_win.h"
 #include "lists/ListFile.h"
-#include "lists/ListFiles_win.h"
 #include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "ui/U_MsgDlg_win.h"

@@ -3,7 +3,8 @@
 #include "MainDlgFixture.h"
 #include "RegistryFixture.h"
 #include "app/U_ZaltUtils.h"
-#include "lists/ListFiles_win.h"
+#include "lists/ListFile.h"
+#include "monitor/GuardStore_win.h"
 #include "resource.h"
 #include "win32/OrdinalCompare.h"
 
@@ -134,22 +135,30 @@ TEST_F(ListsTest, TheOwnEntryIsNeverBlackListedButStillRemoved) {
     EXPECT_FALSE(test::UserRunValueExists("Pellaro"));
 }
 
+// The guard's store writes the lists in the data folder: in UTF-8 with a
+// byte-order mark when a name is outside the code page, read back line for
+// line; a file it cannot replace stays as it was, and the save raises.
 TEST(ListFiles, NamesOutsideTheCodePageRoundTripAndStillMatch) {
-    test::ScratchFolder folder("listfiles");
+    test::MakeDataFolder();
+    WinGuardStore store(ProgramPath());
     OrdinalTextComparer comparer;
     EntryLineList list(comparer);
     const std::string line = "HKCU:Run\t\xE1\x83\xA5\xE1\x83\x90\tC:\\\xE1\x83\xA5.exe";
     list.Add("HKCU:Run\tPlain\tC:\\p.exe");
     list.Add(line);
-    SaveListFile(folder.Path() + "\\white.lst", list);
-    EXPECT_TRUE(FileBytes(folder.Path() + "\\white.lst").starts_with("\xEF\xBB\xBF"));
+    const char* const kFile = "PT lists.lst";
+    const std::string path = test::DataFolder() + kFile;
+    store.WriteDataFile(kFile, ListText(list.Lines()));
+    EXPECT_TRUE(FileBytes(path).starts_with("\xEF\xBB\xBF"));
     EntryLineList loaded(comparer);
-    LoadListFile(folder.Path() + "\\white.lst", loaded);
+    loaded.Assign(ParseListText(store.ReadDataFile(kFile).value_or("")));
     EXPECT_EQ(loaded.Lines(), list.Lines());
     EXPECT_EQ(loaded.Find(line), 1u);
 
-    const std::string path = folder.File("black.lst", "x");
+    ASSERT_TRUE(WriteFileAtomically(path, "x"));
     SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_READONLY);
-    EXPECT_THROW(SaveListFile(path, list), std::exception);
+    EXPECT_THROW(store.WriteDataFile(kFile, ListText(list.Lines())), std::exception);
     EXPECT_EQ(FileBytes(path), "x");
+    SetFileAttributesW(Widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(Widen(path).c_str());
 }
