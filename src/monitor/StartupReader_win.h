@@ -15,8 +15,8 @@
 
 namespace pellaro {
 
-// What to hand to the shell for an entry: a Startup file itself, with the
-// two Startup folders looked up now; a registry command with its variables
+// What to hand to the shell for an entry: a Startup file itself, with its
+// Startup folder looked up now; a registry command with its variables
 // expanded, split into the program and its parameters as Windows splits it.
 SplitCommandLine EntryLaunch(const TSuEntry& entry);
 // The program Windows starts for an unquoted registry command when it is
@@ -24,9 +24,11 @@ SplitCommandLine EntryLaunch(const TSuEntry& entry);
 // before "C:\Program Files\Acme Tool\tool.exe"); empty otherwise.
 std::string PlantedProgram(const TSuEntry& entry);
 
+// Every string value (REG_SZ and REG_EXPAND_SZ, as stored) of one key, in
+// its view, as entry lines.
 void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, bool wow64,
                 TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems = nullptr);
-// Appends tag, TAB, name, TAB, data for each REG_SZ value of the list, read
+// Appends tag, TAB, name, TAB, data for each string value of the list, read
 // one by one. A value gone since it was listed is skipped with one log line.
 void AppendStringValues(const std::string& tag, HKEY key, const std::string& keyText,
                         const std::vector<std::wstring>& names, TKLog* log,
