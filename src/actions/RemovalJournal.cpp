@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "actions/RemovalRules.h"
+#include "monitor/ServiceRules.h"
 #include "app/U_ZaltUtils.h"
 #include "monitor/PloFct.h"
 
@@ -114,6 +115,12 @@ std::string RecordFault(const RemovalRecord& r) {
         return {};
     }
     if (r.IsFile()) return "value with a moved file";
+    if (location->kind == LocationKind::kService) {
+        if (!IsServiceName(r.name)) return "not a service's name";
+        if (r.type != 0 || r.view != kDefaultView) return "a service with value data";
+        if (!ParseStartType(r.data)) return "not a start type a service starts by itself with";
+        return {};
+    }
     if (location->kind == LocationKind::kRegistryValue &&
         !SameTextAscii(r.name, location->valueName)) {
         return "a name its location does not list";

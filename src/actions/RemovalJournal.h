@@ -36,10 +36,11 @@ struct RemovalRecord {
 };
 
 enum class RemovalResult {
-    kRemoved,       // gone now
-    kGone,          // not there any more when the removal came (logged)
-    kKept,          // refused, or the delete failed (logged)
-    kNotJournaled,  // its record could not be written: nothing was removed (logged)
+    kRemoved,             // gone now
+    kGone,                // not there any more when the removal came (logged)
+    kKept,                // refused, or the delete failed (logged)
+    kNotJournaled,        // its record could not be written: nothing was removed (logged)
+    kNeedsAdministrator,  // Windows refused: only an administrator may (logged)
 };
 enum class RestoreResult { kRestored, kDeclined, kFailed };
 

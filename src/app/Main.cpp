@@ -33,7 +33,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     const std::string programPath = ProgramPath();
 
     // A second start only brings the first one up: it touches nothing else.
-    InstanceGuard instanceGuard(programPath);
+    const std::vector<std::string> arguments = CommandLineArguments();
+    const bool restarted = !arguments.empty() && arguments.front() == kRestartedArgument;
+    InstanceGuard instanceGuard(programPath, restarted);
     if (!instanceGuard.IsFirst()) {
         instanceGuard.HandOver(GetCommandLineW());
         return 0;
@@ -44,7 +46,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
                                      ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES | ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
 
-    MainDlgOptions options{programPath, CommandLineArguments(), instanceGuard.WindowClassName()};
+    MainDlgOptions options{programPath, arguments, instanceGuard.WindowClassName()};
     // For the notification benchmark only: the poll alone, to compare with.
     options.changeNotifications =
         GetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr, 0) == 0;

@@ -28,11 +28,16 @@ std::wstring InstanceNameFor(const std::string& programPath) {
     return name;
 }
 
-InstanceGuard::InstanceGuard(const std::string& programPath) {
+InstanceGuard::InstanceGuard(const std::string& programPath, bool waitForPrevious) {
     const std::wstring name = InstanceNameFor(programPath);
     className_ = name + L".Main";
-    mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
-    first_ = mutex_ && GetLastError() != ERROR_ALREADY_EXISTS;
+    for (int attempt = 0;; ++attempt) {
+        mutex_.reset(CreateMutexW(nullptr, FALSE, (L"Local\\" + name).c_str()));
+        first_ = mutex_ && GetLastError() != ERROR_ALREADY_EXISTS;
+        if (first_ || !waitForPrevious || attempt == 100) return;
+        mutex_.reset();
+        Sleep(100);
+    }
 }
 
 bool InstanceGuard::HandOver(const std::wstring& commandLine) const {

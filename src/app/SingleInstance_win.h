@@ -14,12 +14,17 @@ namespace pellaro {
 
 // The WM_COPYDATA tag of a handed-over command line.
 inline constexpr ULONG_PTR kCommandLineCopyData = 0x50656C31;  // "Pel1"
+// The argument of an instance started again as administrator: it waits for
+// the one that started it to end.
+inline constexpr char kRestartedArgument[] = "/restarted";
 
 std::wstring InstanceNameFor(const std::string& programPath);
 
 class InstanceGuard {
 public:
-    explicit InstanceGuard(const std::string& programPath);
+    // `waitForPrevious`: a first instance that is ending (a restart) is
+    // waited for, up to ten seconds, before this one counts as second.
+    explicit InstanceGuard(const std::string& programPath, bool waitForPrevious = false);
     bool IsFirst() const { return first_; }
     // Class name of the main window: the second instance finds it by it.
     const std::wstring& WindowClassName() const { return className_; }

@@ -341,6 +341,7 @@ void TMainDlg::OnUnwound() {
     report(guard_.TakeUnjournaled(),
            "The removal journal cannot be written, so nothing was removed:");
     report(guard_.TakeNotRemoved(), "Not removed (see the log for why):");
+    OfferAdministratorRestart(guard_.TakeNeedsAdministrator());
     if (startupCheckWanted_ && !ClosingOrLater()) {
         startupCheckWanted_ = false;
         quietUpdateCheck_ = true;
@@ -370,6 +371,23 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
                kLogInfo);
     }
     return 0;
+}
+
+// Windows let only an administrator change these: the program offers to
+// start again with the rights (the new instance waits for this one to end).
+void TMainDlg::OfferAdministratorRestart(const std::vector<std::string>& refused) {
+    if (refused.empty() || ClosingOrLater()) return;
+    std::string lines;
+    for (const std::string& line : refused) lines += "\r\n" + line;
+    if (AskQuestion(MessageOwner(), "Only an administrator may change these:" + lines +
+                                        "\r\n\r\nStart Pellaro again as administrator?") != IDYES) {
+        return;
+    }
+    if (ShellOpen(Handle(), "runas", options_.programPath, kRestartedArgument, "", SW_SHOWNORMAL)) {
+        PostMessageW(Handle(), WM_CLOSE, 0, 0);
+    } else {
+        LogAdd(&log_, "Not started as administrator", kLogInfo);
+    }
 }
 
 std::string TMainDlg::ProgramFolder() const { return FolderOf(options_.programPath); }

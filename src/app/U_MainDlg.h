@@ -191,6 +191,7 @@ private:
     HWND MessageOwner() const;
     void RightClickMenuPopup(HMENU menu);
     std::string ProgramFolder() const;
+    void OfferAdministratorRestart(const std::vector<std::string>& refused);
     std::string FirstArgument() const;
 
     MainDlgOptions options_;

@@ -116,7 +116,8 @@ bool ChangeWatcher::Arm(Watch& watch) {
         if ((!watch.key || watch.onParent) && !OpenKeyOrParent(watch)) return watch.armed = false;
         // On an ancestor, any key made below it counts: a key may be made
         // with its missing parents in one call.
-        watch.armed = RegNotifyChangeKeyValue(watch.key.get(), watch.onParent ? TRUE : FALSE,
+        watch.armed = RegNotifyChangeKeyValue(watch.key.get(),
+                                              watch.onParent || target.subtree ? TRUE : FALSE,
                                               watch.onParent ? REG_NOTIFY_CHANGE_NAME : kKeyChanges,
                                               watch.keyEvent.get(), TRUE) == ERROR_SUCCESS;
         if (!watch.armed || !watch.onParent) return watch.armed;

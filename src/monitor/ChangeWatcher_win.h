@@ -19,6 +19,7 @@ struct WatchTarget {
     HKEY root = nullptr;
     std::wstring keyPath;
     REGSAM view = 0;
+    bool subtree = false;  // a key: changes in its subkeys count too
     std::wstring folder;
 };
 

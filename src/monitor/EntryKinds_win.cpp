@@ -2,6 +2,7 @@
 
 #include "monitor/FolderKind_win.h"
 #include "monitor/RegistryKinds_win.h"
+#include "monitor/ServiceKind_win.h"
 
 namespace pellaro {
 
@@ -9,10 +10,12 @@ const EntryKind& KindOf(const StartupLocation& location) {
     static const KeyValuesKind keyValues;
     static const OneValueKind oneValue;
     static const FolderFileKind folderFile;
+    static const ServiceKind service;
     switch (location.kind) {
         case LocationKind::kRegistry: return keyValues;
         case LocationKind::kRegistryValue: return oneValue;
         case LocationKind::kFolder: return folderFile;
+        case LocationKind::kService: return service;
     }
     return keyValues;
 }

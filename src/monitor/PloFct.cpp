@@ -92,6 +92,10 @@ const std::vector<StartupLocation>& StartupLocations() {
          "Loading HKLM64:Userinit", "Userinit", WindowsDefault::kUserinit, "HKLM:Userinit"},
         {"HKCU:Shell", kRegistryValue, kCurrentUser, kWinlogon, KnownFolder::kNone, false,
          "Loading HKCU:Shell", "Shell", WindowsDefault::kShell},
+        // Services and drivers: one key per service, one view on every
+        // Windows.
+        {kTagService, kService, kLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\",
+         KnownFolder::kNone, false, "Loading Service"},
     };
     return kLocations;
 }
@@ -132,6 +136,7 @@ const char* KindName(LocationKind kind) {
         case LocationKind::kRegistry: return "key values";
         case LocationKind::kRegistryValue: return "one value";
         case LocationKind::kFolder: return "folder file";
+        case LocationKind::kService: return "service";
     }
     return "";
 }

@@ -39,11 +39,12 @@ std::string OwnCommand(const std::string& programPath);
 bool IsOwnEntryStrict(const TSuEntry& entry, const std::string& programPath);
 bool IsOwnEntryLoose(const TSuEntry& entry, const std::string& programPath);
 
-// Every value of a key; one named value of a key; the files of a folder.
-// Each kind has its adapter (EntryKind).
-enum class LocationKind { kRegistry, kRegistryValue, kFolder };
+// Every value of a key; one named value of a key; the files of a folder;
+// the services and drivers that start by themselves. Each kind has its
+// adapter (EntryKind).
+enum class LocationKind { kRegistry, kRegistryValue, kFolder, kService };
 // The kind's name in the removal journal: "key values", "one value",
-// "folder file".
+// "folder file", "service".
 const char* KindName(LocationKind kind);
 enum class RegistryRoot { kCurrentUser, kLocalMachine };
 // A value Windows needs to log on: listed only when it differs from the
@@ -80,5 +81,6 @@ bool IsWindowsDefault(std::string_view data, WindowsDefault value, const std::st
 
 inline constexpr char kTagStartupCommon[] = "Startup (Common)";
 inline constexpr char kTagStartupUser[] = "Startup (User)";
+inline constexpr char kTagService[] = "Service";
 
 }  // namespace pellaro

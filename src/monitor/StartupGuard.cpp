@@ -167,6 +167,7 @@ void StartupGuard::Remove(const TSuEntry& entry, RemovalReason reason, bool quie
     switch (store_.Remove(entry, reason, quiet ? nullptr : log_)) {
         case RemovalResult::kRemoved: ForgetLine(line); return;
         case RemovalResult::kNotJournaled: unjournaled_.push_back(line); break;
+        case RemovalResult::kNeedsAdministrator: needsAdministrator_.push_back(line); break;
         case RemovalResult::kGone:
         case RemovalResult::kKept:
             if (reason != RemovalReason::kBlackList || !scanning_) notRemoved_.push_back(line);

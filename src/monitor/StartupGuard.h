@@ -63,6 +63,11 @@ public:
     // and removals the user asked for that did not remove; each list once.
     std::vector<std::string> TakeUnjournaled() { return std::exchange(unjournaled_, {}); }
     std::vector<std::string> TakeNotRemoved() { return std::exchange(notRemoved_, {}); }
+    // Removals Windows refused without administrator rights (a service, a
+    // task): the black list's too, since nothing else would tell.
+    std::vector<std::string> TakeNeedsAdministrator() {
+        return std::exchange(needsAdministrator_, {});
+    }
 
     const EntryLineList& Snapshot() const { return snapshot_; }
     EntryLineList& WhiteList() { return whiteList_; }
@@ -91,6 +96,7 @@ private:
     std::vector<std::string> awaiting_;
     std::vector<std::string> unjournaled_;
     std::vector<std::string> notRemoved_;
+    std::vector<std::string> needsAdministrator_;
     // As last written, so that an unchanged one is not written again; none
     // while there is no file, so that an empty one is written too.
     std::optional<std::string> savedSnapshot_;

@@ -112,7 +112,7 @@ TEST(Locations, TheFirstEightRowsKeepTheirTagsAndExactPaths) {
     EXPECT_EQ(FindLocation("hkcu:run"), nullptr) << "tags match exactly";
 }
 
-TEST(Locations, PolicyLegacyAndWinlogonRows) {
+TEST(Locations, PolicyLegacyWinlogonAndServiceRows) {
     const struct {
         const char* tag;
         LocationKind kind;
@@ -152,6 +152,8 @@ TEST(Locations, PolicyLegacyAndWinlogonRows) {
         {"HKCU:Shell", LocationKind::kRegistryValue, RegistryRoot::kCurrentUser,
          "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon\\", "Shell",
          WindowsDefault::kShell, false},
+        {"Service", LocationKind::kService, RegistryRoot::kLocalMachine,
+         "SYSTEM\\CurrentControlSet\\Services\\", nullptr, WindowsDefault::kNone, false},
     };
     const auto& rows = StartupLocations();
     ASSERT_EQ(rows.size(), 8u + std::size(expected));

@@ -27,6 +27,7 @@ public:
         const auto at = std::find(entries.begin(), entries.end(), EntryToLine(entry));
         if (at == entries.end()) return RemovalResult::kGone;
         if (!journalWritable) return RemovalResult::kNotJournaled;
+        if (!administrator) return RemovalResult::kNeedsAdministrator;
         entries.erase(at);
         RemovalRecord record;
         record.reason = reason;
@@ -72,6 +73,7 @@ public:
     std::map<std::string, std::string> files;
     bool journalWritable = true;
     bool filesWritable = true;
+    bool administrator = true;  // false: Windows refuses the change (a service, a task)
 };
 
 // The user: each warning is answered by `answer` (nothing: the close box).
@@ -197,6 +199,26 @@ TEST(StartupGuard, ARemovalThatCannotBeRecordedLeavesTheEntryAndIsReportedOnce) 
     // black list meeting one during a scan is not.
     run.guard.Remove(LineToEntry(Line("Gone")), RemovalReason::kUser);
     EXPECT_EQ(run.guard.TakeNotRemoved(), Names{Line("Gone")});
+}
+
+// Without administrator rights a service cannot be disabled: the entry
+// stays, nothing is recorded, the refusal is reported once (with the offer
+// to start again as administrator), and the black list does not retry it
+// at every scan.
+TEST(StartupGuard, ARemovalOnlyAnAdministratorMayMakeIsReportedOnceAndRecordsNothing) {
+    MemoryStore store;
+    const std::string service = "Service\tUpdater\tC:\\u.exe";
+    store.entries = {service};
+    ProgramRun run(store);
+    run.guard.Scan();
+    store.administrator = false;
+    run.guard.AddToBlackList({LineToEntry(service)});
+    EXPECT_EQ(store.entries, Names{service});
+    EXPECT_TRUE(store.journal.empty());
+    EXPECT_EQ(run.guard.TakeNeedsAdministrator(), Names{service});
+    EXPECT_TRUE(run.guard.TakeNotRemoved().empty()) << "one report, the one that can help";
+    run.guard.Scan();
+    EXPECT_TRUE(run.guard.TakeNeedsAdministrator().empty()) << "not retried at every scan";
 }
 
 TEST(StartupGuard, ListsThatCannotBeSavedStopTheBlackListBeforeAnyRemoval) {

@@ -1,0 +1,215 @@
+#include "monitor/ServiceKind_win.h"
+
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
+#include "monitor/LocationKey_win.h"
+#include "monitor/StartupReader_win.h"
+#include "monitor/ServiceRules.h"
+#include "win32/Registry.h"
+#include "win32/SystemError.h"
+#include "win32/WideText.h"
+
+namespace pellaro {
+
+namespace {
+
+using ServiceHandle =
+    std::unique_ptr<std::remove_pointer_t<SC_HANDLE>, decltype(&CloseServiceHandle)>;
+
+ServiceHandle Handle(SC_HANDLE handle) { return {handle, &CloseServiceHandle}; }
+
+bool ReadDword(HKEY key, const wchar_t* name, uint32_t& value) {
+    DWORD type = 0;
+    std::string data;
+    if (!ReadRawValue(key, name, type, data) || type != REG_DWORD || data.size() != 4) {
+        return false;
+    }
+    std::memcpy(&value, data.data(), 4);
+    return true;
+}
+
+// A service's facts from its key; false when the key cannot be read or has
+// no start type.
+bool ReadFacts(HKEY services, const std::wstring& name, ServiceFacts& facts) {
+    RegKey key = OpenKey(services, name, KEY_QUERY_VALUE);
+    if (!key || !ReadDword(key.get(), L"Start", facts.start)) return false;
+    facts.name = Narrow(name);
+    uint32_t delayed = 0;
+    facts.delayed = ReadDword(key.get(), L"DelayedAutostart", delayed) && delayed == 1;
+    ReadDword(key.get(), L"Type", facts.type);
+    ReadStringValue(key.get(), L"ImagePath", facts.imagePath, true);
+    if (RegKey parameters = OpenKey(key.get(), std::wstring(L"Parameters"), KEY_QUERY_VALUE)) {
+        ReadStringValue(parameters.get(), L"ServiceDll", facts.serviceDll, true);
+    }
+    return true;
+}
+
+RegKey OpenServices(const StartupLocation& location, bool wow64, REGSAM rights) {
+    return OpenLocationKey(KeyOf(location, wow64), rights);
+}
+
+// The service through the service manager, for changing its start type.
+ServiceHandle OpenForConfig(const std::string& name, DWORD& error) {
+    ServiceHandle manager = Handle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) {
+        error = GetLastError();
+        return Handle(nullptr);
+    }
+    ServiceHandle service = Handle(OpenServiceW(manager.get(), Widen(name).c_str(),
+                                                SERVICE_CHANGE_CONFIG | SERVICE_QUERY_CONFIG));
+    if (!service) error = GetLastError();
+    return service;
+}
+
+// Sets the start type through the service manager, and the delayed flag
+// (the manager's own call for it is missing on some systems: the value it
+// keeps is written then).
+DWORD SetStartType(const std::string& name, uint32_t start, bool delayed,
+                   const RegKey& serviceKey) {
+    DWORD error = ERROR_SUCCESS;
+    ServiceHandle service = OpenForConfig(name, error);
+    if (!service) return error;
+    if (!ChangeServiceConfigW(service.get(), SERVICE_NO_CHANGE, start, SERVICE_NO_CHANGE, nullptr,
+                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)) {
+        return GetLastError();
+    }
+    if (start != kAutoStart) return ERROR_SUCCESS;
+    SERVICE_DELAYED_AUTO_START_INFO info = {delayed ? TRUE : FALSE};
+    if (!ChangeServiceConfig2W(service.get(), SERVICE_CONFIG_DELAYED_AUTO_START_INFO, &info) &&
+        serviceKey) {
+        WriteDwordValue(serviceKey.get(), L"DelayedAutostart", delayed ? 1 : 0);
+    }
+    return ERROR_SUCCESS;
+}
+
+RemovalResult Refused(const std::string& name, DWORD error, TKLog* log) {
+    if (error == ERROR_ACCESS_DENIED) {
+        LogAdd(log, "Administrator rights needed to disable the service : " + name, kLogInfo);
+        return RemovalResult::kNeedsAdministrator;
+    }
+    LogAdd(log, Win32Error("Unable to disable the service " + name, error).what(), kLogInfo);
+    return RemovalResult::kKept;
+}
+
+}  // namespace
+
+// The whole Services key is read again only after a change below it: with a
+// few hundred services, reading them at every poll would cost more than
+// everything else. A watch of its own on the key (subtree) says when; where
+// it cannot be armed, every read is a full one.
+void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
+                       RecurringProblems* problems, std::vector<std::string>& lines) const {
+    const bool changed =
+        stale_ || !changes_ || WaitForSingleObject(changes_.get(), 0) != WAIT_TIMEOUT;
+    if (!changed && cacheWow64_ == wow64) {
+        lines.insert(lines.end(), cached_.begin(), cached_.end());
+        return;
+    }
+    RegKey services = OpenServices(location, wow64, kReadAccess | KEY_NOTIFY);
+    if (!services) {
+        LogProblem(log, problems, "Unable to open " + KeyOf(location, wow64).Text());
+        cached_.clear();
+        return;
+    }
+    // Armed before the read: a change during it signals the next read.
+    if (!changes_) changes_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ResetEvent(changes_.get());
+    const bool armed = RegNotifyChangeKeyValue(services.get(), TRUE,
+                                               REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                               changes_.get(), TRUE) == ERROR_SUCCESS;
+    watched_ = armed ? std::move(services) : RegKey();
+    if (!armed) changes_.reset();
+    const HKEY key = watched_ ? watched_.get() : services.get();
+    cached_.clear();
+    cacheWow64_ = wow64;
+    stale_ = false;
+    for (const std::wstring& name : SubkeyNames(key)) {
+        ServiceFacts facts;
+        if (!ReadFacts(key, name, facts) || !StartsByItself(facts.start)) continue;
+        cached_.push_back(EntryToLine({location.tag, facts.name, ServiceCommand(facts)}));
+    }
+    lines.insert(lines.end(), cached_.begin(), cached_.end());
+}
+
+WatchTarget ServiceKind::Watch(const StartupLocation& location, bool wow64) const {
+    const LocationKey place = KeyOf(location, wow64);
+    WatchTarget target;
+    target.tag = location.tag;
+    target.root = place.root;
+    target.keyPath = Widen(place.path);
+    target.view = place.view;
+    target.subtree = true;
+    return target;
+}
+
+// Remove means disable: the start type goes into the journal first, then
+// the service manager sets "disabled", and the registry must say so.
+RemovalResult ServiceKind::Remove(const StartupLocation& location, const TSuEntry& entry,
+                                  RemovalRecord record, const JournalFile& journal, TKLog* log,
+                                  bool wow64) const {
+    if (!IsServiceName(entry.Name)) {
+        LogAdd(log, "Refused to change what is not a service : " + entry.Name, kLogInfo);
+        return RemovalResult::kKept;
+    }
+    RegKey services = OpenServices(location, wow64, kReadAccess);
+    ServiceFacts facts;
+    if (!services || !ReadFacts(services.get(), Widen(entry.Name), facts) ||
+        !StartsByItself(facts.start)) {
+        LogAdd(log, "Service not found, or not starting by itself : " + entry.Name, kLogInfo);
+        return RemovalResult::kGone;
+    }
+    if (ServiceCommand(facts) != entry.Command) {
+        LogAdd(log, "Changed since it was listed, not removed : " + EntryToLine(entry), kLogInfo);
+        return RemovalResult::kKept;
+    }
+    record.data = StartTypeText(facts.start, facts.delayed);
+    stale_ = true;
+    JournalText loaded;
+    if (!journal.Load(loaded, log)) return NotJournaled(entry, log);
+    const RecordFirst recorded(journal, std::move(loaded), std::move(record));
+    if (!recorded.Saved()) return NotJournaled(entry, log);
+    const DWORD error = SetStartType(entry.Name, kDisabledStart, false, RegKey());
+    ServiceFacts now;
+    if (error != ERROR_SUCCESS || !ReadFacts(services.get(), Widen(entry.Name), now) ||
+        now.start != kDisabledStart) {
+        recorded.RemovalFailed();
+        return Refused(entry.Name, error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE, log);
+    }
+    LogAdd(log, "Service disabled : " + entry.Name, kLogInfo);
+    recorded.RemovalDone();
+    return RemovalResult::kRemoved;
+}
+
+// Restore puts the start type back. A service set to another start type
+// meanwhile is changed only when the user says so.
+RestoreResult ServiceKind::Restore(const StartupLocation& location, const RemovalRecord& record,
+                                   const JournalFile&, TKLog* log,
+                                   const AllowOverwrite& allowOverwrite) const {
+    const std::optional<StartType> kept = ParseStartType(record.data);
+    RegKey services = OpenServices(location, false, kReadAccess);
+    RegKey key = services
+                     ? OpenKey(services.get(), Widen(record.name), KEY_QUERY_VALUE | KEY_SET_VALUE)
+                     : RegKey();
+    ServiceFacts facts;
+    if (!kept || !key || !ReadFacts(services.get(), Widen(record.name), facts)) {
+        LogAdd(log, "Unable to restore, the service is gone : " + record.name, kLogInfo);
+        return RestoreResult::kFailed;
+    }
+    const bool same = facts.start == kept->start && facts.delayed == kept->delayed;
+    if (!same && facts.start != kDisabledStart && !allowOverwrite(record)) {
+        return RestoreResult::kDeclined;
+    }
+    LogAdd(log, "Restoring : " + EntryToLine(RecordEntry(record)), kLogInfo);
+    stale_ = true;
+    if (const DWORD error = SetStartType(record.name, kept->start, kept->delayed, key);
+        error != ERROR_SUCCESS) {
+        LogAdd(log, Win32Error("Unable to restore the service " + record.name, error).what(),
+               kLogInfo);
+        return RestoreResult::kFailed;
+    }
+    return RestoreResult::kRestored;
+}
+
+}  // namespace pellaro

@@ -1,0 +1,35 @@
+// Services and drivers that start by themselves (boot, system, automatic,
+// delayed too), read from their keys under the Services key of
+// HKLM\SYSTEM\CurrentControlSet. Removing one disables it through the
+// service manager; the journal keeps the start type it had, and restoring
+// puts it back.
+#pragma once
+
+#include "monitor/EntryKind_win.h"
+#include "win32/Handles.h"
+
+namespace pellaro {
+
+class ServiceKind : public EntryKind {
+public:
+    void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,
+              std::vector<std::string>& lines) const override;
+    WatchTarget Watch(const StartupLocation& location, bool wow64) const override;
+    RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,
+                         RemovalRecord record, const JournalFile& journal, TKLog* log,
+                         bool wow64) const override;
+    RestoreResult Restore(const StartupLocation& location, const RemovalRecord& record,
+                          const JournalFile& journal, TKLog* log,
+                          const AllowOverwrite& allowOverwrite) const override;
+
+private:
+    // The lines of the last full read, kept until the key's own watch
+    // signals a change below it.
+    mutable std::vector<std::string> cached_;
+    mutable bool cacheWow64_ = false;
+    mutable bool stale_ = true;  // its own change is not waited for
+    mutable RegKey watched_;
+    mutable KernelHandle changes_;
+};
+
+}  // namespace pellaro

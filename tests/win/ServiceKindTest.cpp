@@ -1,0 +1,162 @@
+// Services as entries, with real services made through the service manager
+// of the prefix: listed when they start by themselves, disabled by a
+// removal, their start type put back by a restore, and disabled again when
+// a black-listed one is switched back on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "MainDlgFixture.h"
+#include "TestSupport.h"
+#include "actions/Removal_win.h"
+#include "monitor/ServiceRules.h"
+#include "monitor/WatchedLocations_win.h"
+#include "win32/Registry.h"
+
+using namespace pellaro;
+using test::MainDlgTest;
+
+namespace {
+
+constexpr char kServicesPath[] = "SYSTEM\\CurrentControlSet\\Services\\";
+
+// A service of the prefix for the test's lifetime; made anew when a test
+// that died left it.
+class TemporaryService {
+public:
+    TemporaryService(const wchar_t* name, const wchar_t* imagePath, DWORD start) : name_(name) {
+        manager_ = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        if (SC_HANDLE old = OpenServiceW(manager_, name, DELETE)) {
+            DeleteService(old);
+            CloseServiceHandle(old);
+        }
+        service_ = CreateServiceW(manager_, name, name, SERVICE_ALL_ACCESS,
+                                  SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_IGNORE, imagePath,
+                                  nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~TemporaryService() {
+        if (service_) {
+            DeleteService(service_);
+            CloseServiceHandle(service_);
+        }
+        if (manager_) CloseServiceHandle(manager_);
+    }
+    bool ok() const { return service_ != nullptr; }
+    // As another program would: through the service manager.
+    void SetStart(DWORD start) const {
+        ChangeServiceConfigW(service_, SERVICE_NO_CHANGE, start, SERVICE_NO_CHANGE, nullptr,
+                             nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    uint32_t Start() const {
+        RegKey key = OpenKey(HKEY_LOCAL_MACHINE, std::string(kServicesPath) + Narrow(name_),
+                             KEY_QUERY_VALUE);
+        DWORD type = 0;
+        std::string data;
+        uint32_t start = 99;
+        if (key && ReadRawValue(key.get(), L"Start", type, data) && data.size() == 4) {
+            std::memcpy(&start, data.data(), 4);
+        }
+        return start;
+    }
+
+private:
+    std::wstring name_;
+    SC_HANDLE manager_ = nullptr;
+    SC_HANDLE service_ = nullptr;
+};
+
+bool Listed(const std::string& line) {
+    // The Services key's own watch may signal a moment after the change.
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const std::vector<std::string> lines = ReadStartupLocations(nullptr, true);
+        if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+bool Unlisted(const std::string& line) {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const std::vector<std::string> lines = ReadStartupLocations(nullptr, true);
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(ServiceKind, AnAutomaticServiceIsListedDisabledByRemovalAndRestored) {
+    TemporaryService automatic(L"PellaroTestAuto", L"C:\\pt\\svc.exe -run", SERVICE_AUTO_START);
+    TemporaryService demand(L"PellaroTestDemand", L"C:\\pt\\demand.exe", SERVICE_DEMAND_START);
+    ASSERT_TRUE(automatic.ok() && demand.ok());
+    const std::string line = "Service\tPellaroTestAuto\tC:\\pt\\svc.exe -run";
+    EXPECT_TRUE(Listed(line));
+    EXPECT_TRUE(Unlisted("Service\tPellaroTestDemand\tC:\\pt\\demand.exe"))
+        << "started on demand: no entry";
+
+    // The DLL a shared process loads is part of the command: a new one is a
+    // new entry.
+    {
+        RegKey parameters =
+            CreateKey(HKEY_LOCAL_MACHINE,
+                      std::string(kServicesPath) + "PellaroTestAuto\\Parameters", KEY_SET_VALUE);
+        WriteStringValue(parameters.get(), L"ServiceDll", "C:\\pt\\helper.dll", REG_EXPAND_SZ);
+    }
+    EXPECT_TRUE(Listed(line + " | ServiceDll: C:\\pt\\helper.dll"));
+    {
+        RegKey parameters =
+            OpenKey(HKEY_LOCAL_MACHINE, std::string(kServicesPath) + "PellaroTestAuto\\Parameters",
+                    KEY_SET_VALUE);
+        DeleteValue(parameters.get(), L"ServiceDll");
+    }
+    ASSERT_TRUE(Listed(line));
+
+    test::ScratchFolder data("service-journal");
+    const JournalFile journal(data.Path() + "\\");
+    test::CapturingLog log;
+    const TSuEntry entry = LineToEntry(line);
+    EXPECT_EQ(RemoveEntry({"Service", "PellaroTestAuto", "C:\\other.exe"}, RemovalReason::kUser,
+                          journal, log.get(), true),
+              RemovalResult::kKept)
+        << "changed since it was listed";
+    EXPECT_EQ(RemoveEntry(entry, RemovalReason::kUser, journal, log.get(), true),
+              RemovalResult::kRemoved);
+    EXPECT_EQ(automatic.Start(), kDisabledStart) << "remove means disable";
+    EXPECT_TRUE(Unlisted(line));
+    const std::vector<RemovalRecord> records = journal.Records(nullptr);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].data, "2");
+    EXPECT_EQ(records[0].kind, "service");
+
+    EXPECT_EQ(
+        RestoreRecord(records[0], journal, log.get(), [](const RemovalRecord&) { return false; }),
+        RestoreResult::kRestored)
+        << "a disabled service needs no question";
+    EXPECT_EQ(automatic.Start(), kAutoStart);
+    EXPECT_TRUE(Listed(line));
+    EXPECT_TRUE(journal.Records(nullptr).empty());
+}
+
+// Black-listed, a service switched back on is disabled again at the next
+// scan.
+TEST_F(MainDlgTest, ABlackListedServiceSwitchedBackOnIsDisabledAgain) {
+    TemporaryService service(L"PellaroTestBlack", L"C:\\pt\\black.exe", SERVICE_AUTO_START);
+    ASSERT_TRUE(service.ok());
+    test::MakeDataFolder();
+    Open({});
+    dlg_->AppEvtActivate();
+    dlg_->AddToBlackList(std::vector{TSuEntry{"Service", "PellaroTestBlack", "C:\\pt\\black.exe"}});
+    EXPECT_EQ(service.Start(), kDisabledStart);
+    service.SetStart(SERVICE_AUTO_START);
+    ASSERT_EQ(service.Start(), kAutoStart);
+    for (int scan = 0; scan < 50 && service.Start() != kDisabledStart; ++scan) {
+        dlg_->ScanEntries();
+        Sleep(10);
+    }
+    EXPECT_EQ(service.Start(), kDisabledStart);
+    for (const char* file : {"white.lst", "black.lst", "removed.journal"}) {
+        DeleteFileW(Widen(test::DataFolder() + file).c_str());
+    }
+}
