@@ -8,6 +8,7 @@
 #include "app/AppInfo.h"
 #include "app/U_ZaltUtils_win.h"
 #include "lists/ListFile.h"
+#include "monitor/ServiceKind_win.h"
 #include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "ui/U_MsgDlg_win.h"
@@ -111,6 +112,10 @@ void TMainDlg::run_btnClick() {
     Busy busy(*this);
     for (const TSuEntry& entry : entryList_.SelectedEntries()) {
         LogAdd(&log_, RunLogText(entry), kLogInfo);
+        if (entry.Location == kTagService) {
+            StartServiceNow(entry.Name, &log_);
+            continue;
+        }
         const SplitCommandLine launch = EntryLaunch(entry);
         ShellRun(launch.file, launch.parameters);
     }

@@ -95,6 +95,18 @@ RemovalResult Refused(const std::string& name, DWORD error, TKLog* log) {
 
 }  // namespace
 
+bool StartServiceNow(const std::string& name, TKLog* log) {
+    ServiceHandle manager = Handle(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    ServiceHandle service =
+        manager ? Handle(OpenServiceW(manager.get(), Widen(name).c_str(), SERVICE_START))
+                : Handle(nullptr);
+    if (service && StartServiceW(service.get(), 0, nullptr)) return true;
+    const DWORD error = GetLastError();
+    if (error == ERROR_SERVICE_ALREADY_RUNNING) return true;
+    LogAdd(log, Win32Error("Unable to start the service " + name, error).what(), kLogInfo);
+    return false;
+}
+
 // The whole Services key is read again only after a change below it: with a
 // few hundred services, reading them at every poll would cost more than
 // everything else. A watch of its own on the key (subtree) says when; where

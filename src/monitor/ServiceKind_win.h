@@ -10,6 +10,11 @@
 
 namespace pellaro {
 
+// "Run now" of a service: the service manager starts it, as Windows does;
+// its image path run as a plain program would be something else. False,
+// logged, when it cannot.
+bool StartServiceNow(const std::string& name, TKLog* log);
+
 class ServiceKind : public EntryKind {
 public:
     void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,

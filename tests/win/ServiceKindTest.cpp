@@ -10,6 +10,7 @@
 #include "MainDlgFixture.h"
 #include "TestSupport.h"
 #include "actions/Removal_win.h"
+#include "monitor/ServiceKind_win.h"
 #include "monitor/ServiceRules.h"
 #include "monitor/WatchedLocations_win.h"
 #include "win32/Registry.h"
@@ -112,6 +113,16 @@ TEST(ServiceKind, AnAutomaticServiceIsListedDisabledByRemovalAndRestored) {
         DeleteValue(parameters.get(), L"ServiceDll");
     }
     ASSERT_TRUE(Listed(line));
+
+    // "Run now" asks the service manager, which cannot start a program
+    // that is not there.
+    {
+        test::CapturingLog runLog;
+        EXPECT_FALSE(StartServiceNow("PellaroTestAuto", runLog.get()));
+        ASSERT_FALSE(runLog.get()->Lines().empty());
+        EXPECT_NE(runLog.get()->Lines().front().find("Unable to start the service PellaroTestAuto"),
+                  std::string::npos);
+    }
 
     test::ScratchFolder data("service-journal");
     const JournalFile journal(data.Path() + "\\");
