@@ -135,15 +135,59 @@ void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
 
 }  // namespace
 
-// "idle" as the argument measures the idle cost alone.
+// A new automatic service, made through the service manager, to its
+// warning; "Remove" disables it.
+void ServiceLatency(const test::ProgramCopy& program) {
+    Running running = StartThroughFirstScan(program.Path());
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    std::vector<double> times;
+    for (int i = 0; manager && i < kTrials; ++i) {
+        const std::wstring name = L"NB Service " + std::to_wstring(i);
+        SC_HANDLE service = nullptr;
+        const double latency = Trial(
+            running,
+            [&] {
+                service = CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                         SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START,
+                                         SERVICE_ERROR_IGNORE, L"C:\\nb\\service.exe", nullptr,
+                                         nullptr, nullptr, nullptr, nullptr);
+            },
+            [&] {
+                QUERY_SERVICE_CONFIGW* config = nullptr;
+                DWORD needed = 0;
+                QueryServiceConfigW(service, nullptr, 0, &needed);
+                std::vector<BYTE> buffer(needed);
+                config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
+                return service && QueryServiceConfigW(service, config, needed, &needed) &&
+                       config->dwStartType == SERVICE_DISABLED;
+            });
+        if (latency >= 0) times.push_back(latency);
+        if (service) {
+            DeleteService(service);
+            CloseServiceHandle(service);
+        }
+    }
+    if (manager) CloseServiceHandle(manager);
+    Stop(running);
+    Report("New service -> warning, notifications", times);
+    std::fflush(stdout);
+}
+
+// "idle" as the argument measures the idle cost alone, "service" the
+// latency of a new service alone.
 int wmain(int argc, wchar_t** argv) {
     const bool idleOnly = argc > 1 && std::wstring(argv[1]) == L"idle";
     test::ProgramCopy program("notify-bench", true);
+    if (argc > 1 && std::wstring(argv[1]) == L"service") {
+        ServiceLatency(program);
+        return 0;
+    }
     DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
     DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
     if (!idleOnly) {
         Latency(program, true);
         Latency(program, false);
+        ServiceLatency(program);
     }
     Idle(program, 50, true);
     Idle(program, 50, false);

@@ -20,6 +20,7 @@
 #include "app/Settings_win.h"
 #include "app/U_MainDlg.h"
 #include "app/U_ZaltUtils_win.h"
+#include "lists/ListFile.h"
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
 #include "win32/FileIo.h"
@@ -168,6 +169,78 @@ int BareEnumeration() {
     return found;
 }
 
+void ForgetEarlierRuns() {
+    DeleteFileW(Widen(GetDataFolder(ProgramPath(), kAppTitle) + kSnapshotFile).c_str());
+}
+
+// Automatic services of the prefix for the benchmark's lifetime.
+struct Services {
+    SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+    std::vector<SC_HANDLE> made;
+    explicit Services(int count) {
+        for (int i = 0; manager && i < count; ++i) {
+            const std::wstring name = L"PB Service " + std::to_wstring(i);
+            const std::wstring path = L"C:\\pb\\service" + std::to_wstring(i) + L".exe";
+            if (SC_HANDLE old = OpenServiceW(manager, name.c_str(), DELETE)) {
+                DeleteService(old);
+                CloseServiceHandle(old);
+            }
+            if (SC_HANDLE service = CreateServiceW(
+                    manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE,
+                    path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)) {
+                made.push_back(service);
+            }
+        }
+    }
+    ~Services() {
+        for (SC_HANDLE service : made) {
+            DeleteService(service);
+            CloseServiceHandle(service);
+        }
+        if (manager) CloseServiceHandle(manager);
+    }
+};
+
+// The steady poll at 50 entries, with and without 300 automatic services
+// more: the Services key is read again only after a change, so they must
+// cost little.
+void SteadyWithServices() {
+    const Data data(50);
+    RecordProgramPath(kAppTitle, ProgramPath());
+    ForgetEarlierRuns();
+    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Services"});
+    dlg.Create(GetModuleHandleW(nullptr));
+    dlg.AppEvtActivate();
+    const auto steady = [&] {
+        std::vector<double> times;
+        for (int round = 0; round < 41; ++round)
+            times.push_back(TimeMs([&] { dlg.ScanEntries(); }));
+        return Median(times);
+    };
+    const double without = steady();
+    double with = 0;
+    size_t made = 0;
+    {
+        const Services services(300);
+        made = services.made.size();
+        // Known to the user: the scan reads them, and asks nothing.
+        for (int i = 0; i < 300; ++i) {
+            dlg.WhiteList()->Add("Service\tPB Service " + std::to_string(i) + "\tC:\\pb\\service" +
+                                 std::to_string(i) + ".exe");
+        }
+        dlg.ScanEntries();  // the first scan after they came reads them
+        with = steady();
+    }
+    std::printf(
+        "steady scan at 50 entries: %8.2f ms, with %zu automatic services more %8.2f ms, "
+        "ratio %.2f\n",
+        without, made, with, with / without);
+    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
 std::vector<std::string> ListLines(const char* kind, int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
@@ -187,8 +260,10 @@ int wmain() {
     int run = 0;
     for (const int entries : {50, 10000}) {
         const Data data(entries);
-        // Not a first run, whatever the tests left: no settings dialog waits.
+        // Not a first run, whatever the tests left: no settings dialog waits;
+        // no snapshot of an earlier run: the first scan asks nothing.
         RecordProgramPath(kAppTitle, ProgramPath());
+        ForgetEarlierRuns();
         TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Main"});
         dlg.Create(GetModuleHandleW(nullptr));
         dlg.AppEvtActivate();
@@ -225,6 +300,7 @@ int wmain() {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         ++run;
     }
+    SteadyWithServices();
     CoUninitialize();
     return 0;
 }
