@@ -21,6 +21,8 @@ public:
     virtual ~GuardStore() = default;
     // Every watched location's entry lines, in reading order.
     virtual std::vector<std::string> ReadEntries(TKLog* log) = 0;
+    // The tags of the locations ReadEntries reads on this machine.
+    virtual std::vector<std::string> LocationTags() = 0;
     // Removal into the journal; a null `log` for a repeat nobody reads.
     virtual RemovalResult Remove(const TSuEntry& entry, RemovalReason reason, TKLog* log) = 0;
     virtual RestoreResult Restore(
@@ -31,6 +33,7 @@ public:
     virtual bool Forget(const std::vector<RemovalRecord>& records, TKLog* log) = 0;
     virtual bool CopyExists(const RemovalRecord& record) = 0;
     // A data file's text (white.lst, ...); none when there is no file.
+    // Raises when the file is there but cannot be read.
     virtual std::optional<std::string> ReadDataFile(const char* fileName) = 0;
     // Replaces the data file in one step; raises with the path and the
     // system's reason when it cannot, the file left as it was.

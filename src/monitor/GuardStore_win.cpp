@@ -16,6 +16,14 @@ std::vector<std::string> WinGuardStore::ReadEntries(TKLog* log) {
     return ReadStartupLocations(log, wow64_, &problems_);
 }
 
+std::vector<std::string> WinGuardStore::LocationTags() {
+    std::vector<std::string> tags;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (!location.only64Bit || wow64_) tags.push_back(location.tag);
+    }
+    return tags;
+}
+
 RemovalResult WinGuardStore::Remove(const TSuEntry& entry, RemovalReason reason, TKLog* log) {
     return RemoveEntry(entry, reason, journal_, log, wow64_);
 }
@@ -32,7 +40,7 @@ std::optional<std::string> WinGuardStore::ReadDataFile(const char* fileName) {
     const std::string path = GetDataFolder(programPath_, kAppTitle) + fileName;
     if (!WideFileExists(path)) return std::nullopt;
     std::string text;
-    ReadTextFile(path, text);
+    if (!ReadTextFile(path, text)) throw Win32Error("Unable to read " + path, GetLastError());
     return text;
 }
 

@@ -24,6 +24,7 @@ public:
     const JournalFile& Journal() const { return journal_; }
 
     std::vector<std::string> ReadEntries(TKLog* log) override;
+    std::vector<std::string> LocationTags() override;
     RemovalResult Remove(const TSuEntry& entry, RemovalReason reason, TKLog* log) override;
     RestoreResult Restore(const RemovalRecord& record, TKLog* log,
                           const std::function<bool(const RemovalRecord&)>& allowOverwrite) override;

@@ -61,9 +61,19 @@ void StartupGuard::LoadList(const char* fileName, EntryLineList& list) {
     }
 }
 
+// A list that is there but cannot be read (locked, no rights) is never
+// written over: saving it would replace the user's lines with nothing.
 void StartupGuard::LoadLists() {
-    LoadList(kWhiteListFile, whiteList_);
-    LoadList(kBlackListFile, blackList_);
+    for (auto [fileName, list] :
+         {std::pair{kWhiteListFile, &whiteList_}, std::pair{kBlackListFile, &blackList_}}) {
+        try {
+            LoadList(fileName, *list);
+        } catch (const std::exception& error) {
+            LogAdd(log_, std::string(error.what()) + " : the lists are not saved in this run",
+                   kLogError);
+            listsUnreadable_ = true;
+        }
+    }
     listsLoaded_ = true;
     LogAdd(log_, "White list : " + std::to_string(whiteList_.Count()) + " items", kLogInfo);
     LogAdd(log_, "Black list : " + std::to_string(blackList_.Count()) + " items", kLogInfo);
@@ -74,12 +84,24 @@ void StartupGuard::LoadLists() {
 // data folder removed) the first scan is quiet.
 void StartupGuard::LoadSnapshot() {
     snapshot_.Clear();
-    const std::optional<std::string> text = store_.ReadDataFile(kSnapshotFile);
+    coveredTags_.clear();
+    std::optional<std::string> text;
+    try {
+        text = store_.ReadDataFile(kSnapshotFile);
+    } catch (const std::exception& error) {
+        LogAdd(log_, error.what(), kLogError);  // as without one: the first scan is quiet
+    }
     firstScan_ = !text;
     savedSnapshot_.reset();
     if (text) {
-        for (std::string& line : ParseListText(*text)) snapshot_.Add(std::move(line));
-        savedSnapshot_ = ListText(snapshot_.Lines());
+        for (std::string& line : ParseListText(*text)) {
+            if (line.ends_with(kCoverageMark)) {
+                coveredTags_.insert(line.substr(0, line.size() - std::size(kCoverageMark) + 1));
+            } else {
+                snapshot_.Add(std::move(line));
+            }
+        }
+        savedSnapshot_ = *text;
     }
     snapshotLoaded_ = true;
     rowsStale_ = true;
@@ -102,6 +124,7 @@ bool StartupGuard::Scan() {
     // The first scan after a start groups what appeared meanwhile into one
     // window: an upgrade of a few programs asks once, not ten times.
     const bool groupWarnings = !firstScan_ && scanCount_ == 1;
+    if (scanCount_ == 1) KnowUncoveredLocations(fresh);
     Effects effects(*this);
     bool rebuild = ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, programPath_,
                              firstScan_, log_, effects, &repeats_, groupWarnings);
@@ -155,6 +178,12 @@ void StartupGuard::AddToBlackList(const std::vector<TSuEntry>& entries) {
 // portable copy's exit removed them), there is nothing to save.
 void StartupGuard::SaveLists() {
     if (!listsLoaded_ || closed_) return;
+    if (listsUnreadable_) {
+        throw std::runtime_error(
+            "The white or black list could not be read at start-up, so the lists are not "
+            "saved: nothing in them is lost. Close the program that holds them and start "
+            "Pellaro again.");
+    }
     store_.WriteDataFile(kWhiteListFile, ListText(whiteList_.Lines()));
     store_.WriteDataFile(kBlackListFile, ListText(blackList_.Lines()));
 }
@@ -232,6 +261,18 @@ bool StartupGuard::ForgetRecords(const std::vector<RemovalRecord>& records) {
     return store_.Forget(records, log_);
 }
 
+// A location the last run did not read (one this version added) has
+// nothing "new since the last run": what it holds at the first scan is
+// known, as at a first start, instead of hundreds of services asked about
+// after an upgrade.
+void StartupGuard::KnowUncoveredLocations(const std::vector<std::string>& fresh) {
+    if (coveredTags_.empty()) return;  // no snapshot, or one from before the marks
+    for (const std::string& line : fresh) {
+        const std::string tag = line.substr(0, line.find('\t'));
+        if (!coveredTags_.contains(tag) && !snapshot_.Contains(line)) snapshot_.Add(line);
+    }
+}
+
 // What a start judges against: the entries known now, without those whose
 // warning is still unanswered (asked again at the next start) and those
 // removed by this scan (new again should they come back).
@@ -245,6 +286,9 @@ void StartupGuard::SaveSnapshot() {
     }
     // A program that fights its removal changes every scan, but not what is
     // known: the file is written only when that changed.
+    // Then one mark per location read, so that the next start tells a
+    // location it never read from one that was empty.
+    for (const std::string& tag : store_.LocationTags()) known.push_back(tag + kCoverageMark);
     std::string text = ListText(known);
     if (text == savedSnapshot_) return;
     try {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +80,10 @@ private:
     void Answered(const TSuEntry& entry);
     void KnowRestored(const std::string& line);
     void SaveSnapshot();
+    void KnowUncoveredLocations(const std::vector<std::string>& fresh);
+    // A snapshot line that no entry can give (an entry's ESC is escaped):
+    // "<tag>" + this says the location was read.
+    static constexpr char kCoverageMark[] = "\t\t\x1B";
     void LoadList(const char* fileName, EntryLineList& list);
 
     GuardStore& store_;
@@ -97,11 +102,13 @@ private:
     std::vector<std::string> unjournaled_;
     std::vector<std::string> notRemoved_;
     std::vector<std::string> needsAdministrator_;
+    std::set<std::string> coveredTags_;  // the locations the saved snapshot read
     // As last written, so that an unchanged one is not written again; none
     // while there is no file, so that an empty one is written too.
     std::optional<std::string> savedSnapshot_;
-    bool listsLoaded_ = false;     // saving the lists is safe
-    bool snapshotLoaded_ = false;  // saving the snapshot is safe
+    bool listsLoaded_ = false;      // saving the lists is safe
+    bool listsUnreadable_ = false;  // one was there but unreadable: never written over
+    bool snapshotLoaded_ = false;   // saving the snapshot is safe
     bool closed_ = false;
     bool firstScan_ = false;  // no saved snapshot: the first scan is quiet
     bool scanning_ = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "FakeLogEnvironment.h"
@@ -23,6 +24,7 @@ constexpr char kProgram[] = "C:\\Apps\\Pellaro.exe";
 class MemoryStore : public GuardStore {
 public:
     std::vector<std::string> ReadEntries(TKLog*) override { return entries; }
+    std::vector<std::string> LocationTags() override { return tags; }
     RemovalResult Remove(const TSuEntry& entry, RemovalReason reason, TKLog*) override {
         const auto at = std::find(entries.begin(), entries.end(), EntryToLine(entry));
         if (at == entries.end()) return RemovalResult::kGone;
@@ -59,6 +61,9 @@ public:
     }
     bool CopyExists(const RemovalRecord&) override { return true; }
     std::optional<std::string> ReadDataFile(const char* fileName) override {
+        if (unreadable.contains(fileName)) {
+            throw std::runtime_error(std::string("Unable to read ") + fileName);
+        }
         const auto found = files.find(fileName);
         if (found == files.end()) return std::nullopt;
         return found->second;
@@ -69,11 +74,13 @@ public:
     }
 
     std::vector<std::string> entries;
+    std::vector<std::string> tags = {"HKCU:Run"};
     std::vector<RemovalRecord> journal;
     std::map<std::string, std::string> files;
     bool journalWritable = true;
     bool filesWritable = true;
-    bool administrator = true;  // false: Windows refuses the change (a service, a task)
+    bool administrator = true;         // false: Windows refuses the change (a service, a task)
+    std::set<std::string> unreadable;  // there, but locked
 };
 
 // The user: each warning is answered by `answer` (nothing: the close box).
@@ -221,6 +228,22 @@ TEST(StartupGuard, ARemovalOnlyAnAdministratorMayMakeIsReportedOnceAndRecordsNot
     EXPECT_TRUE(run.guard.TakeNeedsAdministrator().empty()) << "not retried at every scan";
 }
 
+// A list that is there but cannot be read is never written over: the
+// user's lines would be replaced by nothing.
+TEST(StartupGuard, AListThatCannotBeReadIsNeverWrittenOver) {
+    MemoryStore store;
+    store.files[kWhiteListFile] = Line("Mine") + "\r\n";
+    store.unreadable.insert(kWhiteListFile);
+    store.entries = {Line("Tool")};
+    ProgramRun run(store);
+    run.guard.Scan();
+    EXPECT_THROW(run.guard.AddToWhiteList({LineToEntry(Line("Tool"))}), std::runtime_error);
+    EXPECT_EQ(store.files[kWhiteListFile], Line("Mine") + "\r\n");
+    EXPECT_FALSE(store.files.contains(kBlackListFile));
+    EXPECT_NE(run.log.Lines().back().find("Unable to read white.lst"), std::string::npos)
+        << run.log.Lines().back();
+}
+
 TEST(StartupGuard, ListsThatCannotBeSavedStopTheBlackListBeforeAnyRemoval) {
     MemoryStore store;
     store.entries = {Line("Tool")};
@@ -318,6 +341,31 @@ TEST(StartupGuard, WhatChangedBetweenRunsIsJudgedAtTheNextStart) {
     store.entries.push_back(Line("Unseen"));
     ProgramRun fresh(store);
     EXPECT_EQ(fresh.ScanWarned(), Names{}) << "no snapshot: quiet";
+}
+
+// A kind of entry added by an upgrade: the last run never read it, so what
+// it holds at the first start is known, not hundreds of questions; a new
+// entry where the last run did read is still asked about.
+TEST(StartupGuard, ALocationTheLastRunDidNotReadIsKnownAtTheNextStart) {
+    MemoryStore store;
+    store.entries = {Line("Old")};
+    {
+        ProgramRun before(store);
+        before.guard.Scan();
+        before.guard.Close();
+    }
+    store.tags.push_back("Service");
+    store.entries = {Line("Old"), Line("New"), "Service\tSpooler\tC:\\s.exe",
+                     "Service\tAudio\tC:\\a.exe"};
+    {
+        ProgramRun upgraded(store);
+        EXPECT_EQ(upgraded.ScanWarned(), Names{"New"});
+        upgraded.guard.Close();
+    }
+    store.entries.push_back("Service\tDropper\tC:\\d.exe");
+    ProgramRun next(store);
+    EXPECT_EQ(next.ScanWarned(), Names{"Dropper"}) << "read last time: new is new";
+    EXPECT_FALSE(next.guard.Snapshot().Contains("Service\t\t\x1B")) << "marks are no entries";
 }
 
 // A program that writes its black-listed value straight back: removed

@@ -35,8 +35,10 @@ DWORD Close(Started& started) {
 void RunOnceQuietly(const test::ProgramCopy& program) {
     Running running = StartThroughFirstScan(program.Path());
     ASSERT_NE(running.window, nullptr);
-    EXPECT_FALSE(FindTopWindow("New entr", running.process.id));
+    const bool asked = FindTopWindow("New entr", running.process.id) != nullptr;
     ASSERT_EQ(Stop(running), 0u);
+    // The log says what was asked about.
+    EXPECT_FALSE(asked) << test::FileText(test::DataFolder() + "Pellaro.log");
 }
 
 const char kGrouped[] = "New entries detected !";
@@ -97,7 +99,8 @@ TEST(BetweenRunsE2e, AnEntryWrittenWhileNotRunningIsAskedAboutAtTheNextStart) {
     }
     EXPECT_EQ(ParseListText(test::FileText(test::DataFolder() + "black.lst")),
               (std::vector<std::string>{"HKCU:Run\tPT Meanwhile A\tC:\\a.exe",
-                                        "HKCU:Run\tPT Meanwhile B\tC:\\b.exe"}));
+                                        "HKCU:Run\tPT Meanwhile B\tC:\\b.exe"}))
+        << test::FileText(test::DataFolder() + "Pellaro.log");
     RunOnceQuietly(program);  // nothing new since
     for (const char* file : {"white.lst", "black.lst"}) {
         DeleteFileW(Widen(test::DataFolder() + file).c_str());
