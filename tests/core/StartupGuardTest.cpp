@@ -144,6 +144,40 @@ using Names = std::vector<std::string>;
 
 }  // namespace
 
+// One new entry in each situation the rules tell apart, first match wins:
+// known, no command, white-listed, the program's own, black-listed, and
+// otherwise asked about.
+TEST(StartupGuard, EachNewEntryMeetsTheFirstRuleThatMatches) {
+    const std::string own = "HKCU:Run\tPellaro\tC:\\Apps\\Pellaro.exe /minimized";
+    const struct {
+        const char* what;
+        std::string line;
+        std::string white;  // list file contents
+        std::string black;
+        bool warned;
+        bool removed;
+    } cases[] = {
+        {"unknown", Line("Tool"), "", "", true, false},
+        {"no command", "HKCU:Run\tEmpty\t", "", "", false, false},
+        {"white-listed, any case", Line("Tool"), "hkcu:run\ttool\tc:\\X.EXE\r\n", "", false, false},
+        {"white list before black list", Line("Tool"), "HKCU:Run\tTool\tC:\\x.exe\r\n",
+         "HKCU:Run\tTool\tC:\\x.exe\r\n", false, false},
+        {"the program's own, even black-listed", own, "", own + "\r\n", false, false},
+        {"black-listed", Line("Tool"), "", "HKCU:Run\tTool\tC:\\x.exe\r\n", false, true},
+    };
+    for (const auto& c : cases) {
+        MemoryStore store;
+        store.files[kWhiteListFile] = c.white;
+        store.files[kBlackListFile] = c.black;
+        ProgramRun run(store);
+        run.guard.Scan();
+        store.entries = {c.line};
+        EXPECT_EQ(run.ScanWarned().size(), c.warned ? 1u : 0u) << c.what;
+        EXPECT_EQ(store.entries.empty(), c.removed) << c.what;
+        EXPECT_TRUE(run.guard.Snapshot().Contains(c.line) != c.removed) << c.what;
+    }
+}
+
 TEST(StartupGuard, TheBlackListActsBeforeAnyWarningAndAnswersAreKept) {
     MemoryStore store;
     store.files[kBlackListFile] = Line("Bad") + "\r\n";
