@@ -178,6 +178,7 @@ private:
     bool AllowOverwrite(const RemovalRecord& record) override;
     void RefuseSelfBlackListing() override;
     bool Closing() const override { return ClosingOrLater(); }
+    void LogPlanted(const std::vector<TSuEntry>& entries);
     void SaveLists();
     void FormCreate();
     void FormClose();

@@ -54,12 +54,24 @@ void TMainDlg::ScanEntries() {
     layout_.AutoSizeColumns();
 }
 
+// A planted program is named in the log too, beside the warning's line.
+void TMainDlg::LogPlanted(const std::vector<TSuEntry>& entries) {
+    for (const TSuEntry& entry : entries) {
+        const std::string planted = PlantedProgram(entry);
+        if (!planted.empty()) {
+            LogAdd(&log_, "Windows starts " + planted + " : " + EntryToLine(entry), kLogInfo);
+        }
+    }
+}
+
 void TMainDlg::Warn(const TSuEntry& entry) {
+    LogPlanted({entry});
     warningDlg_.Entry = entry;
     warningDlg_.ShowWarning(instance_, Handle());
 }
 
 void TMainDlg::WarnAll(const std::vector<TSuEntry>& entries) {
+    LogPlanted(entries);
     newEntriesDlg_.Entries = entries;
     newEntriesDlg_.ShowWarnings(instance_, Handle());
 }

@@ -74,8 +74,15 @@ TEST(BetweenRunsE2e, AnEntryWrittenWhileNotRunningIsAskedAboutAtTheNextStart) {
         ASSERT_NE(started.window, nullptr);
         HWND grouped = WaitForTopWindow(kGrouped, 15000, started.process.id);
         ASSERT_NE(grouped, nullptr) << "two entries: one window";
-        HWND rows = FindChildByClass(grouped, "SysListView32");
-        EXPECT_EQ(ListViewRowCount(rows), 2);
+        // Found by its caption as soon as it exists: its rows come with its
+        // set-up.
+        HWND rows = nullptr;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                rows = FindChildByClass(grouped, "SysListView32");
+                return rows && ListViewRowCount(rows) == 2;
+            },
+            5000));
         EXPECT_GE(ListViewFindRow(rows, 1, "PT Meanwhile A"), 0);
         EXPECT_FALSE(FindTopWindow("New entry detected !", started.process.id));
         EXPECT_EQ(Close(started), 0u) << "closed while open";
@@ -86,6 +93,12 @@ TEST(BetweenRunsE2e, AnEntryWrittenWhileNotRunningIsAskedAboutAtTheNextStart) {
         ASSERT_NE(started.window, nullptr);
         HWND grouped = WaitForTopWindow(kGrouped, 15000, started.process.id);
         ASSERT_NE(grouped, nullptr) << "asked again";
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                HWND rows = FindChildByClass(grouped, "SysListView32");
+                return rows && ListViewRowCount(rows) == 2;
+            },
+            5000));
         // Every row is selected at first: one click answers for all.
         ASSERT_TRUE(WaitUntil([&] { return ClickButton(grouped, "Add to Blacklist"); }, 5000));
         EXPECT_TRUE(WaitUntil([&] { return !FindTopWindow(kGrouped, started.process.id); }, 5000));

@@ -1,6 +1,7 @@
 // The scan loop in the main window, against the prefix's real Run keys.
 #include "MainDlgFixture.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "resource.h"
@@ -172,4 +173,15 @@ TEST_F(MainDlgTest, APlantedProgramIsNamedInItsRow) {
     wchar_t cell[512] = {};
     ListView_GetItemText(list.Handle(), row, 2, cell, 512);
     EXPECT_EQ(Narrow(cell), command + "   [Windows starts " + planted + "]");
+
+    // A new one is warned about, and the log names what starts.
+    TemporaryValue another(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Planted Too", command);
+    test::DialogAnswerer user(L"New entry detected !", 0);
+    dlg_->ScanEntries();
+    user.Stop();
+    EXPECT_EQ(user.Answered(), 1);
+    const std::string logged =
+        "Windows starts " + planted + " : HKCU:Run\tPT Planted Too\t" + command;
+    EXPECT_TRUE(std::any_of(dlg_->Log()->Lines().begin(), dlg_->Log()->Lines().end(),
+                            [&](const std::string& line) { return line.ends_with(logged); }));
 }
