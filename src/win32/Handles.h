@@ -4,7 +4,9 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <objbase.h>
+#include <oleauto.h>
 
+#include <string>
 #include <utility>
 
 namespace pellaro {
@@ -98,11 +100,26 @@ public:
     ComPtr& operator=(const ComPtr&) = delete;
     T* operator->() const { return pointer_; }
     T* get() const { return pointer_; }
+    explicit operator bool() const { return pointer_ != nullptr; }
     // For the functions that hand out a new reference.
     void** out() { return reinterpret_cast<void**>(&pointer_); }
+    T** put() { return &pointer_; }
 
 private:
     T* pointer_ = nullptr;
+};
+
+// Owns a BSTR made from wide text.
+class Bstr {
+public:
+    explicit Bstr(const std::wstring& text) : value_(SysAllocString(text.c_str())) {}
+    ~Bstr() { SysFreeString(value_); }
+    Bstr(const Bstr&) = delete;
+    Bstr& operator=(const Bstr&) = delete;
+    BSTR get() const { return value_; }
+
+private:
+    BSTR value_;
 };
 
 }  // namespace pellaro
