@@ -4,6 +4,7 @@
 
 #include "actions/RemovalRules.h"
 #include "monitor/ServiceRules.h"
+#include "monitor/TaskRules.h"
 #include "app/U_ZaltUtils.h"
 #include "monitor/PloFct.h"
 
@@ -115,6 +116,12 @@ std::string RecordFault(const RemovalRecord& r) {
         return {};
     }
     if (r.IsFile()) return "value with a moved file";
+    if (location->kind == LocationKind::kTask) {
+        if (!IsTaskPath(r.name)) return "not a task's path";
+        if (r.type != 0 || r.view != kDefaultView) return "a task with value data";
+        if (r.data.empty()) return "a task without its definition";
+        return {};
+    }
     if (location->kind == LocationKind::kService) {
         if (!IsServiceName(r.name)) return "not a service's name";
         if (r.type != 0 || r.view != kDefaultView) return "a service with value data";

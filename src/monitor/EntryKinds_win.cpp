@@ -3,6 +3,7 @@
 #include "monitor/FolderKind_win.h"
 #include "monitor/RegistryKinds_win.h"
 #include "monitor/ServiceKind_win.h"
+#include "monitor/TaskKind_win.h"
 
 namespace pellaro {
 
@@ -11,11 +12,13 @@ const EntryKind& KindOf(const StartupLocation& location) {
     static const OneValueKind oneValue;
     static const FolderFileKind folderFile;
     static const ServiceKind service;
+    static const TaskKind task;
     switch (location.kind) {
         case LocationKind::kRegistry: return keyValues;
         case LocationKind::kRegistryValue: return oneValue;
         case LocationKind::kFolder: return folderFile;
         case LocationKind::kService: return service;
+        case LocationKind::kTask: return task;
     }
     return keyValues;
 }

@@ -96,6 +96,8 @@ const std::vector<StartupLocation>& StartupLocations() {
         // Windows.
         {kTagService, kService, kLocalMachine, "SYSTEM\\CurrentControlSet\\Services\\",
          KnownFolder::kNone, false, "Loading Service"},
+        // Scheduled tasks that run a program, in every task folder.
+        {kTagTask, kTask, kLocalMachine, "", KnownFolder::kNone, false, "Loading Task"},
     };
     return kLocations;
 }
@@ -137,6 +139,7 @@ const char* KindName(LocationKind kind) {
         case LocationKind::kRegistryValue: return "one value";
         case LocationKind::kFolder: return "folder file";
         case LocationKind::kService: return "service";
+        case LocationKind::kTask: return "task";
     }
     return "";
 }

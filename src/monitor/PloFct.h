@@ -42,9 +42,9 @@ bool IsOwnEntryLoose(const TSuEntry& entry, const std::string& programPath);
 // Every value of a key; one named value of a key; the files of a folder;
 // the services and drivers that start by themselves. Each kind has its
 // adapter (EntryKind).
-enum class LocationKind { kRegistry, kRegistryValue, kFolder, kService };
+enum class LocationKind { kRegistry, kRegistryValue, kFolder, kService, kTask };
 // The kind's name in the removal journal: "key values", "one value",
-// "folder file", "service".
+// "folder file", "service", "task".
 const char* KindName(LocationKind kind);
 enum class RegistryRoot { kCurrentUser, kLocalMachine };
 // A value Windows needs to log on: listed only when it differs from the
@@ -82,5 +82,6 @@ bool IsWindowsDefault(std::string_view data, WindowsDefault value, const std::st
 inline constexpr char kTagStartupCommon[] = "Startup (Common)";
 inline constexpr char kTagStartupUser[] = "Startup (User)";
 inline constexpr char kTagService[] = "Service";
+inline constexpr char kTagTask[] = "Task";
 
 }  // namespace pellaro

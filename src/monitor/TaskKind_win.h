@@ -16,8 +16,8 @@ namespace pellaro {
 
 class TaskKind : public EntryKind {
 public:
-    void Read(const StartupLocation& location, bool wow64, TKLog* log,
-              RecurringProblems* problems, std::vector<std::string>& lines) const override;
+    void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,
+              std::vector<std::string>& lines) const override;
     WatchTarget Watch(const StartupLocation& location, bool wow64) const override;
     RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,
                          RemovalRecord record, const JournalFile& journal, TKLog* log,

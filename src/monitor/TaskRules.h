@@ -3,12 +3,13 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pellaro {
 
 struct TaskExec {
-    std::string command;    // as written, variables unexpanded
+    std::string command;  // as written, variables unexpanded
     std::string arguments;
 };
 
@@ -17,6 +18,10 @@ struct TaskFacts {
     std::vector<std::string> triggers;  // "at logon", "at boot", "daily", ...
     std::vector<TaskExec> actions;      // the Exec actions, in their order
 };
+
+// A task's path as the Task Scheduler names it: "\Folder\Name", no empty
+// or ".." part, no control character or slash.
+bool IsTaskPath(std::string_view path);
 
 // An enabled task that runs a program, whatever its triggers.
 bool IsTaskEntry(const TaskFacts& facts);

@@ -112,7 +112,7 @@ TEST(Locations, TheFirstEightRowsKeepTheirTagsAndExactPaths) {
     EXPECT_EQ(FindLocation("hkcu:run"), nullptr) << "tags match exactly";
 }
 
-TEST(Locations, PolicyLegacyWinlogonAndServiceRows) {
+TEST(Locations, PolicyLegacyWinlogonServiceAndTaskRows) {
     const struct {
         const char* tag;
         LocationKind kind;
@@ -154,6 +154,8 @@ TEST(Locations, PolicyLegacyWinlogonAndServiceRows) {
          WindowsDefault::kShell, false},
         {"Service", LocationKind::kService, RegistryRoot::kLocalMachine,
          "SYSTEM\\CurrentControlSet\\Services\\", nullptr, WindowsDefault::kNone, false},
+        {"Task", LocationKind::kTask, RegistryRoot::kLocalMachine, "", nullptr,
+         WindowsDefault::kNone, false},
     };
     const auto& rows = StartupLocations();
     ASSERT_EQ(rows.size(), 8u + std::size(expected));

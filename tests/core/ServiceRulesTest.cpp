@@ -4,6 +4,7 @@
 
 #include "actions/RemovalJournal.h"
 #include "monitor/ServiceRules.h"
+#include "monitor/TaskRules.h"
 
 using namespace pellaro;
 
@@ -74,4 +75,28 @@ TEST(ServiceRules, ForgedServiceRecordsAreDamaged) {
     RemovalRecord moved = record("Updater", "2");
     moved.movedFile = "x";
     EXPECT_NE(RecordFault(moved), "");
+}
+
+// A task's path, and what its journal record may hold.
+TEST(TaskRules, PathsAndForgedTaskRecords) {
+    for (const char* path : {"\\Updater", "\\Vendor\\Updater", "\\A B\\c.d"}) {
+        EXPECT_TRUE(IsTaskPath(path)) << path;
+    }
+    for (const char* path : {"", "\\", "Updater", "\\Vendor\\", "\\..\\x", "\\a\\..\\b", "\\a/b",
+                             "\\a\\\\b", "\\a\x01"}) {
+        EXPECT_FALSE(IsTaskPath(path)) << path;
+    }
+    RemovalRecord r;
+    r.time = "2026-12-13 04:00:00";
+    r.location = "Task";
+    r.name = "\\Vendor\\Updater";
+    r.data = "<Task/>";
+    r.command = "C:\\u.exe";
+    EXPECT_EQ(RecordFault(r), "");
+    RemovalRecord noDefinition = r;
+    noDefinition.data.clear();
+    EXPECT_NE(RecordFault(noDefinition), "");
+    RemovalRecord traversal = r;
+    traversal.name = "\\..\\Updater";
+    EXPECT_NE(RecordFault(traversal), "");
 }
