@@ -95,8 +95,10 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
     }
 
     status_ = Child(parent, instance, STATUSCLASSNAMEW, nullptr, SBARS_SIZEGRIP, IDC_STATUS);
-    int parts[] = {Scale(kStatusPanelWidth)};
-    SendMessageW(status_, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(parts));
+    // The count of rows, then what is known of the selected row (when a
+    // task runs).
+    int parts[] = {Scale(kStatusPanelWidth), -1};
+    SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
 
     for (HWND control : {title_, line_, list_, group_, buttons_[0], buttons_[1], buttons_[2],
                          buttons_[3], status_}) {

@@ -179,6 +179,7 @@ private:
     void RefuseSelfBlackListing() override;
     bool Closing() const override { return ClosingOrLater(); }
     void LogPlanted(const std::vector<TSuEntry>& entries);
+    void ShowRowDetail(const TSuEntry& entry);
     void SaveLists();
     void FormCreate();
     void FormClose();

@@ -9,6 +9,7 @@
 #include "app/U_ZaltUtils_win.h"
 #include "lists/ListFile.h"
 #include "monitor/ServiceKind_win.h"
+#include "monitor/TaskKind_win.h"
 #include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "ui/U_MsgDlg_win.h"
@@ -111,11 +112,24 @@ void TMainDlg::remove_btnClick() {
 }
 
 TMainDlg::Handled TMainDlg::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom == layout_.List() && header.code == LVN_ITEMCHANGED) {
+        const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+        if ((change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED)) {
+            ShowRowDetail(entryList_.ItemToEntry(change.iItem));
+        }
+        return 0;
+    }
     if (header.hwndFrom == layout_.List() && header.code == NM_CUSTOMDRAW) {
         return entryList_.OnCustomDraw(
             *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
     }
     return 0;
+}
+
+// What the list's columns do not say: when a task runs.
+void TMainDlg::ShowRowDetail(const TSuEntry& entry) {
+    const std::wstring detail = Widen(entry.Location == kTagTask ? TaskSchedule(entry.Name) : "");
+    SendMessageW(layout_.Status(), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(detail.c_str()));
 }
 
 // Each entry as Windows would start it at logon: the command whole, or the

@@ -113,6 +113,23 @@ RemovalResult Refused(const std::string& path, HRESULT result, TKLog* log) {
 
 std::string TaskPathOf(const std::string& relativeFile) { return "\\" + relativeFile; }
 
+std::string TaskSchedule(const std::string& taskPath) {
+    if (!IsTaskPath(taskPath)) return {};
+    std::optional<std::wstring> text;
+    {
+        FsRedirectionOff redirectionOff;
+        text = TaskFileText(TasksFolder() + taskPath);
+    }
+    const std::optional<TaskFacts> facts = text ? ParseTaskXml(*text) : std::nullopt;
+    if (!facts) return {};
+    if (facts->triggers.empty()) return "Runs when started";
+    std::string schedule = "Runs ";
+    for (size_t i = 0; i < facts->triggers.size(); ++i) {
+        schedule += (i ? ", " : "") + facts->triggers[i];
+    }
+    return schedule;
+}
+
 void TaskKind::Read(const StartupLocation& location, bool, TKLog* log, RecurringProblems* problems,
                     std::vector<std::string>& lines) const {
     FsRedirectionOff redirectionOff;

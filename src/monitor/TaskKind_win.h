@@ -36,6 +36,10 @@ private:
     mutable std::map<std::string, Parsed> parsed_;  // by the task's path
 };
 
+// When a task runs, for the status bar: "Runs at logon, daily"; "Runs when
+// started" without a trigger; empty when the task cannot be read.
+std::string TaskSchedule(const std::string& taskPath);
+
 // "\Folder\Task": a task's path from its file's path below the Tasks folder.
 std::string TaskPathOf(const std::string& relativeFile);
 

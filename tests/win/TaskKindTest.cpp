@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "MainDlgFixture.h"
 #include "TestSupport.h"
 #include "actions/Removal_win.h"
 #include "app/U_ZaltUtils_win.h"
@@ -15,6 +16,7 @@
 #include "win32/WideText.h"
 
 using namespace pellaro;
+using test::MainDlgTest;
 
 namespace {
 
@@ -100,4 +102,19 @@ TEST(TaskKind, ATaskFileIsListedDisabledByRemovalAndEnabledByRestore) {
         RestoreRecord(records[0], journal, log.get(), [](const RemovalRecord&) { return true; }),
         RestoreResult::kRestored);
     EXPECT_TRUE(SchedulerEnabled());
+}
+
+// The main list shows the task as an entry, and the status bar when the
+// selected task runs.
+TEST_F(MainDlgTest, TheSelectedTaskSaysWhenItRuns) {
+    const TemporaryTaskFile file;
+    Open({});
+    dlg_->AppEvtActivate();
+    const int row = test::RowOf(dlg_->EntryList(), kTaskPath);
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(dlg_->EntryList().ItemToEntry(row).Command, kCommand);
+    test::SelectOnly(dlg_->EntryList(), {row});
+    wchar_t text[128] = {};
+    SendMessageW(dlg_->Layout().Status(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(Narrow(text), "Runs at logon");
 }
