@@ -241,6 +241,61 @@ void SteadyWithServices() {
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
+// 300 task files in a folder of their own below the Tasks folder, known to
+// the user: the steady poll lists the folder and parses nothing again.
+struct TaskFiles {
+    std::string folder = SystemFolder() + "\\Tasks\\PB";
+    explicit TaskFiles(int count) {
+        FsRedirectionOff off;
+        CreateDirectoryW(Widen(folder).c_str(), nullptr);
+        for (int i = 0; i < count; ++i) {
+            const std::wstring text =
+                L"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task version=\"1.2\" "
+                L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\"><Triggers>"
+                L"<LogonTrigger/></Triggers><Actions><Exec><Command>C:\\pb\\task" +
+                std::to_wstring(i) + L".exe</Command></Exec></Actions></Task>";
+            WriteFileAtomically(Path(i), std::string(reinterpret_cast<const char*>(text.data()),
+                                                     text.size() * sizeof(wchar_t)));
+        }
+    }
+    ~TaskFiles() {
+        FsRedirectionOff off;
+        DeleteFolderFiles(folder, "*");
+    }
+    std::string Path(int i) const { return folder + "\\Task " + std::to_string(i); }
+};
+
+void SteadyWithTasks() {
+    const Data data(50);
+    RecordProgramPath(kAppTitle, ProgramPath());
+    ForgetEarlierRuns();
+    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Tasks"});
+    dlg.Create(GetModuleHandleW(nullptr));
+    dlg.AppEvtActivate();
+    const auto steady = [&] {
+        std::vector<double> times;
+        for (int round = 0; round < 41; ++round)
+            times.push_back(TimeMs([&] { dlg.ScanEntries(); }));
+        return Median(times);
+    };
+    const double without = steady();
+    double with = 0;
+    {
+        const TaskFiles tasks(300);
+        for (int i = 0; i < 300; ++i) {
+            dlg.WhiteList()->Add("Task\t\\PB\\Task " + std::to_string(i) + "\tC:\\pb\\task" +
+                                 std::to_string(i) + ".exe");
+        }
+        dlg.ScanEntries();  // the first scan after they came parses them
+        with = steady();
+    }
+    std::printf("steady scan at 50 entries: %8.2f ms, with 300 tasks more %8.2f ms, ratio %.2f\n",
+                without, with, with / without);
+    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
 std::vector<std::string> ListLines(const char* kind, int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
@@ -301,6 +356,7 @@ int wmain() {
         ++run;
     }
     SteadyWithServices();
+    SteadyWithTasks();
     CoUninitialize();
     return 0;
 }
