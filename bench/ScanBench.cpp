@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -202,45 +203,6 @@ struct Services {
     }
 };
 
-// The steady poll at 50 entries, with and without 300 automatic services
-// more: the Services key is read again only after a change, so they must
-// cost little.
-void SteadyWithServices() {
-    const Data data(50);
-    RecordProgramPath(kAppTitle, ProgramPath());
-    ForgetEarlierRuns();
-    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Services"});
-    dlg.Create(GetModuleHandleW(nullptr));
-    dlg.AppEvtActivate();
-    const auto steady = [&] {
-        std::vector<double> times;
-        for (int round = 0; round < 41; ++round)
-            times.push_back(TimeMs([&] { dlg.ScanEntries(); }));
-        return Median(times);
-    };
-    const double without = steady();
-    double with = 0;
-    size_t made = 0;
-    {
-        const Services services(300);
-        made = services.made.size();
-        // Known to the user: the scan reads them, and asks nothing.
-        for (int i = 0; i < 300; ++i) {
-            dlg.WhiteList()->Add("Service\tPB Service " + std::to_string(i) + "\tC:\\pb\\service" +
-                                 std::to_string(i) + ".exe");
-        }
-        dlg.ScanEntries();  // the first scan after they came reads them
-        with = steady();
-    }
-    std::printf(
-        "steady scan at 50 entries: %8.2f ms, with %zu automatic services more %8.2f ms, "
-        "ratio %.2f\n",
-        without, made, with, with / without);
-    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-}
-
 // 300 task files in a folder of their own below the Tasks folder, known to
 // the user: the steady poll lists the folder and parses nothing again.
 struct TaskFiles {
@@ -265,11 +227,15 @@ struct TaskFiles {
     std::string Path(int i) const { return folder + "\\Task " + std::to_string(i); }
 };
 
-void SteadyWithTasks() {
+// The steady poll at 50 entries, then again while `withMore` keeps more
+// entries in place (known to the user, so nothing is asked): they must cost
+// little, since what they come from is read again only after a change.
+void SteadyWith(const char* what,
+                const std::function<void(TMainDlg&, const std::function<void()>&)>& withMore) {
     const Data data(50);
     RecordProgramPath(kAppTitle, ProgramPath());
     ForgetEarlierRuns();
-    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Tasks"});
+    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.More"});
     dlg.Create(GetModuleHandleW(nullptr));
     dlg.AppEvtActivate();
     const auto steady = [&] {
@@ -280,17 +246,12 @@ void SteadyWithTasks() {
     };
     const double without = steady();
     double with = 0;
-    {
-        const TaskFiles tasks(300);
-        for (int i = 0; i < 300; ++i) {
-            dlg.WhiteList()->Add("Task\t\\PB\\Task " + std::to_string(i) + "\tC:\\pb\\task" +
-                                 std::to_string(i) + ".exe");
-        }
-        dlg.ScanEntries();  // the first scan after they came parses them
+    withMore(dlg, [&] {
+        dlg.ScanEntries();  // the first scan after they came reads them
         with = steady();
-    }
-    std::printf("steady scan at 50 entries: %8.2f ms, with 300 tasks more %8.2f ms, ratio %.2f\n",
-                without, with, with / without);
+    });
+    std::printf("steady scan at 50 entries: %8.2f ms, with %s more %8.2f ms, ratio %.2f\n", without,
+                what, with, with / without);
     SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
@@ -355,8 +316,22 @@ int wmain() {
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
         ++run;
     }
-    SteadyWithServices();
-    SteadyWithTasks();
+    SteadyWith("300 automatic services", [](TMainDlg& dlg, const std::function<void()>& measure) {
+        const Services services(300);
+        for (int i = 0; i < 300; ++i) {
+            dlg.WhiteList()->Add("Service\tPB Service " + std::to_string(i) + "\tC:\\pb\\service" +
+                                 std::to_string(i) + ".exe");
+        }
+        measure();
+    });
+    SteadyWith("300 scheduled tasks", [](TMainDlg& dlg, const std::function<void()>& measure) {
+        const TaskFiles tasks(300);
+        for (int i = 0; i < 300; ++i) {
+            dlg.WhiteList()->Add("Task\t\\PB\\Task " + std::to_string(i) + "\tC:\\pb\\task" +
+                                 std::to_string(i) + ".exe");
+        }
+        measure();
+    });
     CoUninitialize();
     return 0;
 }
