@@ -125,14 +125,20 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
         cached_.clear();
         return;
     }
-    // Armed before the read: a change during it signals the next read.
+    // Armed before the read: a change during it signals the next read. The
+    // key of the last watch is closed first, since closing a watched key
+    // signals its event, which would make every read a full one.
+    watched_.reset();
     if (!changes_) changes_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ResetEvent(changes_.get());
     const bool armed = RegNotifyChangeKeyValue(services.get(), TRUE,
                                                REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
                                                changes_.get(), TRUE) == ERROR_SUCCESS;
-    watched_ = armed ? std::move(services) : RegKey();
-    if (!armed) changes_.reset();
+    if (armed) {
+        watched_ = std::move(services);
+    } else {
+        changes_.reset();
+    }
     const HKEY key = watched_ ? watched_.get() : services.get();
     cached_.clear();
     cacheWow64_ = wow64;
