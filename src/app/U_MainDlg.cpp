@@ -380,8 +380,9 @@ void TMainDlg::OfferAdministratorRestart(const std::vector<std::string>& refused
     std::string lines;
     for (const std::string& line : refused) lines += "\r\n" + line;
     if (AskQuestion(MessageOwner(), "Only an administrator may change these:" + lines +
-                                        "\r\n\r\nStart Pellaro again as administrator?") != IDYES) {
-        return;
+                                        "\r\n\r\nStart Pellaro again as administrator?") != IDYES ||
+        ClosingOrLater()) {
+        return;  // a close during the question is no answer
     }
     if (ShellOpen(Handle(), "runas", options_.programPath, kRestartedArgument, "", SW_SHOWNORMAL)) {
         PostMessageW(Handle(), WM_CLOSE, 0, 0);

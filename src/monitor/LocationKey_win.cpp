@@ -2,6 +2,7 @@
 
 #include "app/U_ZaltUtils_win.h"
 #include "win32/Registry.h"
+#include "win32/WideText.h"
 #include "win32/Wow64.h"
 
 namespace pellaro {
@@ -11,6 +12,16 @@ std::string LocationKey::Text() const { return std::string(RootKeyShortName(root
 LocationKey KeyOf(const StartupLocation& location, bool wow64) {
     return {location.root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
             location.keyPath, NativeView(wow64)};
+}
+
+WatchTarget KeyWatch(const StartupLocation& location, bool wow64) {
+    const LocationKey place = KeyOf(location, wow64);
+    WatchTarget target;
+    target.tag = location.tag;
+    target.root = place.root;
+    target.keyPath = Widen(place.path);
+    target.view = place.view;
+    return target;
 }
 
 RegKey OpenLocationKey(const LocationKey& key, REGSAM rights) {

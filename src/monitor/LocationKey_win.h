@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "monitor/ChangeWatcher_win.h"
 #include "monitor/PloFct.h"
 #include "win32/Handles.h"
 
@@ -29,5 +30,7 @@ inline constexpr REGSAM kRestoreAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 LocationKey KeyOf(const StartupLocation& location, bool wow64);
 // The key opened with these rights in its view; empty when it cannot be.
 RegKey OpenLocationKey(const LocationKey& key, REGSAM rights);
+// The location's key as a target of change notifications.
+WatchTarget KeyWatch(const StartupLocation& location, bool wow64);
 
 }  // namespace pellaro

@@ -103,16 +103,6 @@ RestoreResult RestoreValue(const StartupLocation& location, const RemovalRecord&
     return RestoreResult::kRestored;
 }
 
-WatchTarget KeyWatch(const StartupLocation& location, bool wow64) {
-    const LocationKey place = KeyOf(location, wow64);
-    WatchTarget target;
-    target.tag = location.tag;
-    target.root = place.root;
-    target.keyPath = Widen(place.path);
-    target.view = place.view;
-    return target;
-}
-
 }  // namespace
 
 void KeyValuesKind::Read(const StartupLocation& location, bool wow64, TKLog* log,

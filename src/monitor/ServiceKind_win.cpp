@@ -152,13 +152,8 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
 }
 
 WatchTarget ServiceKind::Watch(const StartupLocation& location, bool wow64) const {
-    const LocationKey place = KeyOf(location, wow64);
-    WatchTarget target;
-    target.tag = location.tag;
-    target.root = place.root;
-    target.keyPath = Widen(place.path);
-    target.view = place.view;
-    target.subtree = true;
+    WatchTarget target = KeyWatch(location, wow64);
+    target.subtree = true;  // a service's values are in its own key
     return target;
 }
 

@@ -67,24 +67,18 @@ private:
     SC_HANDLE service_ = nullptr;
 };
 
-bool Listed(const std::string& line) {
-    // The Services key's own watch may signal a moment after the change.
+// Whether the scan lists the line (or not), waiting a moment: the Services
+// key's own watch may signal a moment after the change.
+bool ListedIs(const std::string& line, bool listed) {
     for (int attempt = 0; attempt < 50; ++attempt) {
         const std::vector<std::string> lines = ReadStartupLocations(nullptr, true);
-        if (std::find(lines.begin(), lines.end(), line) != lines.end()) return true;
+        if ((std::find(lines.begin(), lines.end(), line) != lines.end()) == listed) return true;
         Sleep(10);
     }
     return false;
 }
-
-bool Unlisted(const std::string& line) {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        const std::vector<std::string> lines = ReadStartupLocations(nullptr, true);
-        if (std::find(lines.begin(), lines.end(), line) == lines.end()) return true;
-        Sleep(10);
-    }
-    return false;
-}
+bool Listed(const std::string& line) { return ListedIs(line, true); }
+bool Unlisted(const std::string& line) { return ListedIs(line, false); }
 
 }  // namespace
 
