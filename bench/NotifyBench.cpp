@@ -19,6 +19,7 @@
 #include "Driver.h"
 #include "PellaroExe.h"
 #include "ExeBenchSupport.h"
+#include "TaskFile.h"
 #include "actions/FileUtils_win.h"
 #include "win32/FileIo.h"
 #include "win32/WideText.h"
@@ -173,13 +174,55 @@ void ServiceLatency(const test::ProgramCopy& program) {
     std::fflush(stdout);
 }
 
-// "idle" as the argument measures the idle cost alone, "service" the
-// latency of a new service alone.
+// A new task file in a task folder below the root, to its warning;
+// "Remove" disables it. Each is deleted through the Task Scheduler after.
+void TaskLatency(const test::ProgramCopy& program) {
+    const ComScope com;
+    {
+        FsRedirectionOff off;
+        CreateDirectoryW(Widen(TasksFolder() + "\\NB").c_str(), nullptr);
+    }
+    Running running = StartThroughFirstScan(program.Path());
+    const TaskService scheduler;
+    std::vector<double> times;
+    for (int i = 0; SUCCEEDED(scheduler.Status()) && i < kTrials; ++i) {
+        const std::string path = "\\NB\\Task " + std::to_string(i);
+        const double latency = Trial(
+            running, [&] { WriteTaskFile(path, "C:\\nb\\task.exe"); },
+            [&] {
+                ComPtr<ITaskFolder> folder;
+                ComPtr<IRegisteredTask> task;
+                VARIANT_BOOL enabled = VARIANT_TRUE;
+                return SUCCEEDED(scheduler.Find(path, folder, task)) &&
+                       SUCCEEDED(task->get_Enabled(&enabled)) && enabled == VARIANT_FALSE;
+            });
+        if (latency >= 0) times.push_back(latency);
+        ComPtr<ITaskFolder> folder;
+        ComPtr<IRegisteredTask> task;
+        if (SUCCEEDED(scheduler.Find(path, folder, task))) {
+            folder->DeleteTask(Bstr(TaskName(path)).get(), 0);
+        }
+        Sleep(200);
+    }
+    Stop(running);
+    FsRedirectionOff off;
+    DeleteFolderFiles(TasksFolder() + "\\NB", "*");
+    RemoveDirectoryW(Widen(TasksFolder() + "\\NB").c_str());
+    Report("New task -> warning, notifications", times);
+    std::fflush(stdout);
+}
+
+// "idle" as the argument measures the idle cost alone, "service" and "task"
+// the latency of a new service or task alone.
 int wmain(int argc, wchar_t** argv) {
     const bool idleOnly = argc > 1 && std::wstring(argv[1]) == L"idle";
     test::ProgramCopy program("notify-bench", true);
     if (argc > 1 && std::wstring(argv[1]) == L"service") {
         ServiceLatency(program);
+        return 0;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"task") {
+        TaskLatency(program);
         return 0;
     }
     DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
@@ -188,6 +231,7 @@ int wmain(int argc, wchar_t** argv) {
         Latency(program, true);
         Latency(program, false);
         ServiceLatency(program);
+        TaskLatency(program);
     }
     Idle(program, 50, true);
     Idle(program, 50, false);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "TaskFile.h"
 #include "app/Settings_win.h"
 #include "app/U_MainDlg.h"
 #include "app/U_ZaltUtils_win.h"
@@ -204,27 +205,24 @@ struct Services {
 };
 
 // 300 task files in a folder of their own below the Tasks folder, known to
-// the user: the steady poll lists the folder and parses nothing again.
+// the user: the steady poll reads them again only after a change.
 struct TaskFiles {
     std::string folder = SystemFolder() + "\\Tasks\\PB";
     explicit TaskFiles(int count) {
-        FsRedirectionOff off;
-        CreateDirectoryW(Widen(folder).c_str(), nullptr);
+        {
+            FsRedirectionOff off;
+            CreateDirectoryW(Widen(folder).c_str(), nullptr);
+        }
         for (int i = 0; i < count; ++i) {
-            const std::wstring text =
-                L"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task version=\"1.2\" "
-                L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\"><Triggers>"
-                L"<LogonTrigger/></Triggers><Actions><Exec><Command>C:\\pb\\task" +
-                std::to_wstring(i) + L".exe</Command></Exec></Actions></Task>";
-            WriteFileAtomically(Path(i), std::string(reinterpret_cast<const char*>(text.data()),
-                                                     text.size() * sizeof(wchar_t)));
+            WriteTaskFile("\\PB\\Task " + std::to_string(i),
+                          "C:\\pb\\task" + std::to_string(i) + ".exe");
         }
     }
     ~TaskFiles() {
         FsRedirectionOff off;
         DeleteFolderFiles(folder, "*");
+        RemoveDirectoryW(Widen(folder).c_str());
     }
-    std::string Path(int i) const { return folder + "\\Task " + std::to_string(i); }
 };
 
 // The steady poll at 50 entries, then again while `withMore` keeps more

@@ -1,6 +1,7 @@
 #include "monitor/ChangeWatcher_win.h"
 
 #include "actions/FileUtils_win.h"
+#include "monitor/FolderTreeWatch_win.h"
 #include "win32/Registry.h"
 #include "win32/WideText.h"
 
@@ -25,7 +26,10 @@ std::wstring ParentPath(const std::wstring& path) {
 }
 
 // What one target costs of the wait's handles.
-size_t HandlesOf(const WatchTarget& target) { return target.root ? 2 : 1; }
+size_t HandlesOf(const WatchTarget& target) {
+    if (target.eachFolder) return 0;
+    return target.root ? 2 : 1;
+}
 
 }  // namespace
 
@@ -42,6 +46,7 @@ struct ChangeWatcher::Watch {
     RegKey parent;
     KernelHandle parentEvent;
     ChangeNotification folder;
+    std::unique_ptr<FolderTreeWatch> tree;
     bool armed = false;
     bool parentArmed = false;
 
@@ -105,6 +110,10 @@ bool ChangeWatcher::ArmFolder(Watch& watch) {
 
 bool ChangeWatcher::Arm(Watch& watch) {
     const WatchTarget& target = *watch.target;
+    if (target.eachFolder) {
+        if (!watch.tree) watch.tree = std::make_unique<FolderTreeWatch>(target.folder);
+        return watch.armed = watch.tree->Arm();
+    }
     if (!target.root) return ArmFolder(watch);
     // A key deleted since the last arming is opened again, or its parent.
     if (watch.key &&
@@ -143,10 +152,12 @@ void ChangeWatcher::ArmParent(Watch& watch) {
 }
 
 // Notifications fire once: each is armed again after it fires. A key's
-// notification belongs to the thread that asked for it, so this thread
-// arms them all and lives as long as the watcher.
+// notification belongs to the thread that asked for it, and a tree's
+// watches complete on the thread that armed them, so this thread arms them
+// all, waits alertably and lives as long as the watcher.
 void ChangeWatcher::Run(HANDLE ready) {
     std::vector<Watch> watches(targets_.size());
+    std::vector<bool> reported(targets_.size());
     size_t handlesLeft = MAXIMUM_WAIT_OBJECTS - 1;  // beside the stop event
     for (size_t i = 0; i < targets_.size(); ++i) {
         watches[i].target = &targets_[i];
@@ -157,11 +168,16 @@ void ChangeWatcher::Run(HANDLE ready) {
         handlesLeft -= HandlesOf(targets_[i]);
         watches[i].keyEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
         watches[i].parentEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        if (!Arm(watches[i])) unarmedAtStart_.push_back(i);
+        const bool armed = Arm(watches[i]);
+        if (!armed) unarmedAtStart_.push_back(i);
         ArmParent(watches[i]);
+        // A reader that read before the watch began reads again.
+        if (const auto& count = targets_[i].count) {
+            ++count->changes;
+            count->watched = armed;
+        }
     }
     SetEvent(ready);
-    std::vector<bool> reported(targets_.size());
     struct Waiting {
         size_t index;
         bool parent;
@@ -170,7 +186,7 @@ void ChangeWatcher::Run(HANDLE ready) {
         std::vector<HANDLE> handles = {stop_.get()};
         std::vector<Waiting> waiting;
         for (size_t i = 0; i < watches.size(); ++i) {
-            if (watches[i].armed) {
+            if (watches[i].armed && !watches[i].tree) {
                 handles.push_back(watches[i].WaitHandle());
                 waiting.push_back({i, false});
             }
@@ -179,12 +195,22 @@ void ChangeWatcher::Run(HANDLE ready) {
                 waiting.push_back({i, true});
             }
         }
-        const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
-                                                   handles.data(), FALSE, INFINITE);
-        if (woken == WAIT_OBJECT_0) return;
+        const DWORD woken = WaitForMultipleObjectsEx(static_cast<DWORD>(handles.size()),
+                                                     handles.data(), FALSE, INFINITE, TRUE);
+        if (woken == WAIT_OBJECT_0) break;
+        if (woken == WAIT_IO_COMPLETION) {
+            // A tree's watches completed: the tree is armed anew, since a
+            // folder may have come or gone.
+            for (size_t i = 0; i < watches.size(); ++i) {
+                if (watches[i].tree && watches[i].tree->TakeChanged()) {
+                    Changed(i, Arm(watches[i]), reported);
+                }
+            }
+            continue;
+        }
         if (woken >= WAIT_OBJECT_0 + handles.size()) {
             PostMessageW(window_, message_, kStopped, static_cast<LPARAM>(GetLastError()));
-            return;
+            break;
         }
         const auto [index, parent] = waiting[woken - WAIT_OBJECT_0 - 1];
         // Armed again before the window hears of it, so that a change made
@@ -194,12 +220,24 @@ void ChangeWatcher::Run(HANDLE ready) {
             ArmParent(watches[index]);
             watches[index].key.reset();
         }
-        const bool armed = Arm(watches[index]);
-        PostMessageW(window_, message_, kChanged, static_cast<LPARAM>(index));
-        if (!armed && !reported[index]) {
-            reported[index] = true;
-            PostMessageW(window_, message_, kUnarmed, static_cast<LPARAM>(index));
-        }
+        Changed(index, Arm(watches[index]), reported);
+    }
+    for (const WatchTarget& target : targets_) {
+        if (target.count) target.count->watched = false;
+    }
+}
+
+// Tells the window, and the target's reader, of a change; a target that
+// could not be armed again is reported once.
+void ChangeWatcher::Changed(size_t index, bool armed, std::vector<bool>& reported) {
+    if (const auto& count = targets_[index].count) {
+        count->watched = armed;
+        ++count->changes;
+    }
+    PostMessageW(window_, message_, kChanged, static_cast<LPARAM>(index));
+    if (!armed && !reported[index]) {
+        reported[index] = true;
+        PostMessageW(window_, message_, kUnarmed, static_cast<LPARAM>(index));
     }
 }
 

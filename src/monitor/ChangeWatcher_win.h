@@ -1,10 +1,12 @@
 // Change notifications on the watched locations. One thread waits on every
-// registry key and Startup folder and posts a message to a window when one
+// registry key and watched folder and posts a message to a window when one
 // changes; it does nothing else, so the scan stays on the window's thread.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,14 @@
 #include "win32/Handles.h"
 
 namespace pellaro {
+
+// How many changes the watcher has seen of one target, for a reader that
+// reads its location again only after one. Only while `watched` holds does
+// an unchanged count mean an unchanged location.
+struct ChangeCount {
+    std::atomic<unsigned> changes{0};
+    std::atomic<bool> watched{false};
+};
 
 struct WatchTarget {
     std::string tag;  // the location's tag, for the log
@@ -21,6 +31,8 @@ struct WatchTarget {
     REGSAM view = 0;
     bool subtree = false;  // a key: changes in its subkeys count too
     std::wstring folder;
+    bool eachFolder = false;             // a folder: every folder below it has a watch of its own
+    std::shared_ptr<ChangeCount> count;  // raised at each change, when given
 };
 
 class ChangeWatcher {
@@ -33,7 +45,8 @@ public:
     // returns. A key or folder that does not exist yet is watched through
     // the nearest parent that does, and watched itself once it appears.
     // One thread waits on at most 63 handles, two for a key and one for a
-    // folder: targets beyond that are not armed.
+    // folder: targets beyond that are not armed. A tree watched folder by
+    // folder costs no handle.
     ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget> targets);
     // Stops the thread and waits for it.
     ~ChangeWatcher();
@@ -52,6 +65,7 @@ private:
     void ArmParent(Watch& watch);
     bool OpenKeyOrParent(Watch& watch);
     bool ArmFolder(Watch& watch);
+    void Changed(size_t index, bool armed, std::vector<bool>& reported);
 
     HWND window_;
     UINT message_;

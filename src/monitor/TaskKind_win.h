@@ -1,16 +1,15 @@
 // Scheduled tasks that run a program: every enabled task with an Exec
-// action, in every task folder, whatever its triggers. Read from the task
-// files of the system's Tasks folder (only files that changed are parsed
-// again). Removing one disables it through the Task Scheduler, never deletes
-// it; the journal keeps its definition, and restoring enables it again, or
+// action, in every task folder, whatever its triggers (TaskReader).
+// Removing one disables it through the Task Scheduler, never deletes it;
+// the journal keeps its definition, and restoring enables it again, or
 // registers the kept definition again when the task is gone.
 #pragma once
 
-#include <map>
+#include <memory>
 #include <string>
 
 #include "monitor/EntryKind_win.h"
-#include "monitor/TaskRules.h"
+#include "monitor/TaskReader_win.h"
 
 namespace pellaro {
 
@@ -27,20 +26,17 @@ public:
                           const AllowOverwrite& allowOverwrite) const override;
 
 private:
-    // A task file as last parsed: kept while its size and time stay.
-    struct Parsed {
-        uint64_t size = 0;
-        uint64_t time = 0;
-        std::optional<TaskFacts> facts;
-    };
-    mutable std::map<std::string, Parsed> parsed_;  // by the task's path
+    mutable TaskReader reader_;
+    // The lines of the last full read, kept while the change watcher's
+    // count of changes in the task folders stays.
+    mutable std::vector<std::string> cached_;
+    std::shared_ptr<ChangeCount> changes_ = std::make_shared<ChangeCount>();
+    mutable unsigned seenChanges_ = 0;
+    mutable bool stale_ = true;  // changed by this adapter
 };
 
 // When a task runs, for the status bar: "Runs at logon, daily"; "Runs when
 // started" without a trigger; empty when the task cannot be read.
 std::string TaskSchedule(const std::string& taskPath);
-
-// "\Folder\Task": a task's path from its file's path below the Tasks folder.
-std::string TaskPathOf(const std::string& relativeFile);
 
 }  // namespace pellaro

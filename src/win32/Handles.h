@@ -109,17 +109,27 @@ private:
     T* pointer_ = nullptr;
 };
 
-// Owns a BSTR made from wide text.
+// Owns a BSTR: one made from wide text, or one a call handed back.
 class Bstr {
 public:
+    Bstr() = default;
     explicit Bstr(const std::wstring& text) : value_(SysAllocString(text.c_str())) {}
     ~Bstr() { SysFreeString(value_); }
     Bstr(const Bstr&) = delete;
     Bstr& operator=(const Bstr&) = delete;
     BSTR get() const { return value_; }
+    // For a call that hands one back; the one held before is freed.
+    BSTR* out() {
+        SysFreeString(value_);
+        value_ = nullptr;
+        return &value_;
+    }
+    std::wstring Text() const {
+        return value_ ? std::wstring(value_, SysStringLen(value_)) : std::wstring();
+    }
 
 private:
-    BSTR value_;
+    BSTR value_ = nullptr;
 };
 
 }  // namespace pellaro

@@ -10,8 +10,10 @@
 #include "TestSupport.h"
 #include "actions/Removal_win.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/TaskService_win.h"
 #include "monitor/WatchedLocations_win.h"
 #include "win32/FileIo.h"
+#include "win32/FolderWalk.h"
 #include "win32/Handles.h"
 #include "win32/WideText.h"
 
@@ -23,10 +25,12 @@ namespace {
 constexpr char kTaskPath[] = "\\PellaroTest\\Sub\\Updater";
 constexpr char kCommand[] = "\"C:\\Program Files\\Vendor\\up.exe\" /check | C:\\v\\second.exe";
 
-std::string TaskXml() {
+std::string TaskXml(const std::string& uri = kTaskPath) {
     return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
            "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
-           "<RegistrationInfo><URI>\\PellaroTest\\Sub\\Updater</URI></RegistrationInfo>"
+           "<RegistrationInfo><URI>" +
+           uri +
+           "</URI></RegistrationInfo>"
            "<Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger></Triggers>"
            "<Settings><Enabled>true</Enabled></Settings>"
            "<Actions Context=\"Author\"><Exec><Command>C:\\Program Files\\Vendor\\up.exe</Command>"
@@ -34,24 +38,44 @@ std::string TaskXml() {
            "</Actions></Task>";
 }
 
-// The task file, in place for the test's lifetime.
-struct TemporaryTaskFile {
+// Task files below the prefix's Tasks folder, in a folder of the test's
+// own that goes with everything in it.
+struct TemporaryTaskFolder {
     std::string root = SystemFolder() + "\\Tasks\\PellaroTest";
-    TemporaryTaskFile() {
+    TemporaryTaskFolder() { MakeFolder("\\Sub"); }
+    ~TemporaryTaskFolder() {
+        FsRedirectionOff off;
+        std::vector<std::string> folders = {root};
+        WalkFolder(root, true, [&](const FolderEntry& entry) {
+            if (entry.IsFolder()) {
+                folders.push_back(entry.path);
+            } else {
+                DeleteFileW(Widen(entry.path).c_str());
+            }
+            return true;
+        });
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+            RemoveDirectoryW(Widen(*folder).c_str());
+        }
+    }
+    void MakeFolder(const std::string& below) const {
         FsRedirectionOff off;
         CreateDirectoryW(Widen(root).c_str(), nullptr);
-        CreateDirectoryW(Widen(root + "\\Sub").c_str(), nullptr);
-        const std::wstring text = L"\xFEFF" + Widen(TaskXml());
-        WriteFileAtomically(Path(), std::string(reinterpret_cast<const char*>(text.data()),
-                                                text.size() * sizeof(wchar_t)));
+        CreateDirectoryW(Widen(root + below).c_str(), nullptr);
     }
-    ~TemporaryTaskFile() {
+    // A task file in Windows' own format: UTF-16LE with a byte-order mark.
+    bool Write(const std::string& taskPath) const {
         FsRedirectionOff off;
-        DeleteFileW(Widen(Path()).c_str());
-        RemoveDirectoryW(Widen(root + "\\Sub").c_str());
-        RemoveDirectoryW(Widen(root).c_str());
+        const std::wstring text = L"\xFEFF" + Widen(TaskXml(taskPath));
+        return WriteFileAtomically(
+            SystemFolder() + "\\Tasks" + taskPath,
+            std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
     }
-    std::string Path() const { return root + "\\Sub\\Updater"; }
+};
+
+// The test's task in its subfolder.
+struct TemporaryTaskFile : TemporaryTaskFolder {
+    TemporaryTaskFile() { Write(kTaskPath); }
 };
 
 bool Listed(const std::string& line) {
@@ -61,19 +85,10 @@ bool Listed(const std::string& line) {
 
 // Whether the Task Scheduler has the task enabled.
 bool SchedulerEnabled() {
-    ComPtr<ITaskService> service;
-    if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ITaskService, service.out()))) {
-        return false;
-    }
-    VARIANT empty;
-    VariantInit(&empty);
     ComPtr<ITaskFolder> folder;
     ComPtr<IRegisteredTask> task;
     VARIANT_BOOL enabled = VARIANT_FALSE;
-    return SUCCEEDED(service->Connect(empty, empty, empty, empty)) &&
-           SUCCEEDED(service->GetFolder(Bstr(L"\\PellaroTest\\Sub").get(), folder.put())) &&
-           SUCCEEDED(folder->GetTask(Bstr(L"Updater").get(), task.put())) &&
+    return SUCCEEDED(TaskService().Find(kTaskPath, folder, task)) &&
            SUCCEEDED(task->get_Enabled(&enabled)) && enabled == VARIANT_TRUE;
 }
 
@@ -117,4 +132,27 @@ TEST_F(MainDlgTest, TheSelectedTaskSaysWhenItRuns) {
     wchar_t text[128] = {};
     SendMessageW(dlg_->Layout().Status(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
     EXPECT_EQ(Narrow(text), "Runs at logon");
+}
+
+// With the poll off only the task folders' own watches can start a scan: a
+// task written into a subfolder that was there at start-up, and one into a
+// folder made later, each raise their warning.
+TEST_F(MainDlgTest, ATaskInAnyTaskFolderRaisesItsWarning) {
+    const TemporaryTaskFolder tasks;
+    pollScans_ = false;
+    Open({});
+    dlg_->AppEvtActivate();
+    ASSERT_TRUE(dlg_->WatchingChanges());
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
+    const auto warned = [&](int count) {
+        test::PumpUntil([&] { return warnings.Answered() >= count; }, 10000);
+        return warnings.SeenSoFar(count - 1);
+    };
+    ASSERT_TRUE(tasks.Write(kTaskPath));
+    EXPECT_EQ(warned(1), Widen(std::string(kTaskPath) + "|" + kCommand + "|Task|"));
+
+    tasks.MakeFolder("\\Later");
+    test::PumpUntil([] { return false; }, 300);  // the new folder's own scan
+    ASSERT_TRUE(tasks.Write("\\PellaroTest\\Later\\Made"));
+    EXPECT_EQ(warned(2), Widen(std::string("\\PellaroTest\\Later\\Made|") + kCommand + "|Task|"));
 }

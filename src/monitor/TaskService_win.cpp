@@ -1,0 +1,95 @@
+#include "monitor/TaskService_win.h"
+
+#include <cstring>
+
+#include "app/U_ZaltUtils_win.h"
+#include "win32/FileIo.h"
+#include "win32/WideText.h"
+#include "win32/Wow64.h"
+
+namespace pellaro {
+
+std::string TasksFolder() { return SystemFolder() + "\\Tasks"; }
+
+std::optional<std::wstring> TaskFileText(const std::string& taskPath) {
+    std::string bytes;
+    {
+        FsRedirectionOff redirectionOff;
+        if (!ReadFileBytes(TasksFolder() + taskPath, bytes, 1 << 20)) return std::nullopt;
+    }
+    if (bytes.size() % 2 != 0) return std::nullopt;
+    std::wstring text(bytes.size() / 2, L'\0');
+    std::memcpy(text.data(), bytes.data(), bytes.size());
+    return text;
+}
+
+std::wstring TaskName(const std::string& path) { return Widen(path.substr(path.rfind('\\') + 1)); }
+
+TaskService::TaskService() {
+    status_ = CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
+                               service_.out());
+    if (FAILED(status_)) return;
+    VARIANT empty;
+    VariantInit(&empty);
+    status_ = service_->Connect(empty, empty, empty, empty);
+}
+
+HRESULT TaskService::Find(const std::string& path, ComPtr<ITaskFolder>& folder,
+                          ComPtr<IRegisteredTask>& task) const {
+    if (FAILED(status_)) return status_;
+    const size_t slash = path.rfind('\\');
+    const std::string folderPath = slash == 0 ? "\\" : path.substr(0, slash);
+    const HRESULT result = service_->GetFolder(Bstr(Widen(folderPath)).get(), folder.put());
+    if (FAILED(result)) return result;
+    return folder->GetTask(Bstr(TaskName(path)).get(), task.put());
+}
+
+bool TaskService::IsEnabled(const std::string& path) const {
+    ComPtr<ITaskFolder> folder;
+    ComPtr<IRegisteredTask> task;
+    VARIANT_BOOL enabled = VARIANT_FALSE;
+    return SUCCEEDED(Find(path, folder, task)) && SUCCEEDED(task->get_Enabled(&enabled)) &&
+           enabled == VARIANT_TRUE;
+}
+
+HRESULT TaskService::SetEnabled(const std::string& path, bool enabled) const {
+    ComPtr<ITaskFolder> folder;
+    ComPtr<IRegisteredTask> task;
+    HRESULT result = Find(path, folder, task);
+    if (FAILED(result)) return result;
+    const VARIANT_BOOL wanted = enabled ? VARIANT_TRUE : VARIANT_FALSE;
+    result = task->put_Enabled(wanted);
+    if (FAILED(result)) return result;
+    if (IsEnabled(path) == enabled) return S_OK;
+    ComPtr<ITaskDefinition> definition;
+    ComPtr<ITaskSettings> settings;
+    if (FAILED(result = task->get_Definition(definition.put())) ||
+        FAILED(result = definition->get_Settings(settings.put())) ||
+        FAILED(result = settings->put_Enabled(wanted))) {
+        return result;
+    }
+    VARIANT empty;
+    VariantInit(&empty);
+    ComPtr<IRegisteredTask> updated;
+    result =
+        folder->RegisterTaskDefinition(Bstr(TaskName(path)).get(), definition.get(), TASK_UPDATE,
+                                       empty, empty, TASK_LOGON_NONE, empty, updated.put());
+    if (FAILED(result)) return result;
+    return IsEnabled(path) == enabled ? S_OK : E_FAIL;
+}
+
+std::optional<std::wstring> TaskService::Definition(const std::string& path,
+                                                    IRegisteredTask* task) const {
+    if (std::optional<std::wstring> text = TaskFileText(path)) return text;
+    ComPtr<ITaskFolder> folder;
+    ComPtr<IRegisteredTask> found;
+    if (!task) {
+        if (FAILED(Find(path, folder, found))) return std::nullopt;
+        task = found.get();
+    }
+    Bstr xml;
+    if (FAILED(task->get_Xml(xml.out()))) return std::nullopt;
+    return xml.Text();
+}
+
+}  // namespace pellaro
