@@ -132,14 +132,19 @@ void TMainDlg::ShowRowDetail(const TSuEntry& entry) {
     SendMessageW(layout_.Status(), SB_SETTEXTW, 1, reinterpret_cast<LPARAM>(detail.c_str()));
 }
 
-// Each entry as Windows would start it at logon: the command whole, or the
-// Startup file itself. A failure of the shell is silent.
+// Each entry as Windows would start it at logon: the command whole, the
+// Startup file itself, a service or task through the system. A failure of
+// the shell is silent.
 void TMainDlg::run_btnClick() {
     Busy busy(*this);
     for (const TSuEntry& entry : entryList_.SelectedEntries()) {
         LogAdd(&log_, RunLogText(entry), kLogInfo);
         if (entry.Location == kTagService) {
             StartServiceNow(entry.Name, &log_);
+            continue;
+        }
+        if (entry.Location == kTagTask) {
+            RunTaskNow(entry.Name, &log_);
             continue;
         }
         const SplitCommandLine launch = EntryLaunch(entry);

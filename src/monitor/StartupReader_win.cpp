@@ -101,6 +101,16 @@ void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TK
     });
 }
 
+std::string ExpandVariables(const std::string& text) {
+    const std::wstring wide = Widen(text);
+    std::wstring expanded(32768, L'\0');
+    const DWORD length = ExpandEnvironmentStringsW(wide.c_str(), expanded.data(),
+                                                   static_cast<DWORD>(expanded.size()));
+    if (length == 0 || length > expanded.size()) return text;
+    expanded.resize(length - 1);
+    return Narrow(expanded);
+}
+
 SplitCommandLine EntryLaunch(const TSuEntry& entry) {
     const StartupLocation* location = FindLocation(entry.Location);
     if (!location || location->kind == LocationKind::kFolder) {
@@ -108,12 +118,7 @@ SplitCommandLine EntryLaunch(const TSuEntry& entry) {
                                 GetSpecialFolderPath(KnownFolder::kStartupUser)),
                 ""};
     }
-    const std::wstring command = Widen(entry.Command);
-    std::wstring expanded(32768, L'\0');
-    const DWORD length = ExpandEnvironmentStringsW(command.c_str(), expanded.data(),
-                                                   static_cast<DWORD>(expanded.size()));
-    expanded.resize(length > 0 && length <= expanded.size() ? length - 1 : 0);
-    return SplitCommand(length > 0 ? Narrow(expanded) : entry.Command, [](const std::string& path) {
+    return SplitCommand(ExpandVariables(entry.Command), [](const std::string& path) {
         FsRedirectionOff redirectionOff;  // a path into the 64-bit system folder
         return WideFileExists(path);
     });

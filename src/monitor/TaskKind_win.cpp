@@ -1,5 +1,6 @@
 #include "monitor/TaskKind_win.h"
 
+#include "app/U_ZaltUtils_win.h"
 #include "monitor/StartupReader_win.h"
 #include "monitor/TaskService_win.h"
 #include "monitor/TaskXml_win.h"
@@ -22,6 +23,35 @@ RemovalResult Refused(const std::string& path, HRESULT result, TKLog* log) {
 }
 
 }  // namespace
+
+bool RunTaskNow(const std::string& path, TKLog* log) {
+    ComPtr<ITaskFolder> folder;
+    ComPtr<IRegisteredTask> task;
+    HRESULT result = IsTaskPath(path) ? TaskService().Find(path, folder, task) : E_INVALIDARG;
+    if (SUCCEEDED(result)) {
+        VARIANT none;
+        VariantInit(&none);
+        ComPtr<IRunningTask> running;
+        result = task->Run(none, running.put());
+    }
+    if (SUCCEEDED(result)) return true;
+    if (result == E_NOTIMPL) {
+        const std::optional<std::wstring> text = TaskService().Definition(path);
+        const std::optional<TaskFacts> facts = text ? ParseTaskXml(*text) : std::nullopt;
+        if (facts && !facts->actions.empty()) {
+            bool started = true;
+            for (const TaskExec& exec : facts->actions) {
+                started =
+                    ShellRun(ExpandVariables(exec.command), ExpandVariables(exec.arguments)) &&
+                    started;
+            }
+            return started;
+        }
+    }
+    LogAdd(log, Win32Error("Unable to run the task " + path, static_cast<DWORD>(result)).what(),
+           kLogInfo);
+    return false;
+}
 
 std::string TaskSchedule(const std::string& taskPath) {
     if (!IsTaskPath(taskPath)) return {};

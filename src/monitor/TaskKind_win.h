@@ -13,6 +13,13 @@
 
 namespace pellaro {
 
+// "Run now" of a task: the Task Scheduler runs it, every action in the
+// task's own account, as Windows does; its command run as one program would
+// be something else. Where the scheduler cannot run tasks (Wine), each of
+// its programs is started in its order instead. False, logged, when
+// neither can be done.
+bool RunTaskNow(const std::string& path, TKLog* log);
+
 class TaskKind : public EntryKind {
 public:
     void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,

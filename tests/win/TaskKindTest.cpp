@@ -8,8 +8,10 @@
 
 #include "MainDlgFixture.h"
 #include "TestSupport.h"
+#include "actions/FileUtils_win.h"
 #include "actions/Removal_win.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/TaskKind_win.h"
 #include "monitor/TaskService_win.h"
 #include "monitor/WatchedLocations_win.h"
 #include "win32/FileIo.h"
@@ -25,7 +27,11 @@ namespace {
 constexpr char kTaskPath[] = "\\PellaroTest\\Sub\\Updater";
 constexpr char kCommand[] = "\"C:\\Program Files\\Vendor\\up.exe\" /check | C:\\v\\second.exe";
 
-std::string TaskXml(const std::string& uri = kTaskPath) {
+constexpr char kActions[] =
+    "<Exec><Command>C:\\Program Files\\Vendor\\up.exe</Command><Arguments>/check</Arguments>"
+    "</Exec><Exec><Command>C:\\v\\second.exe</Command></Exec>";
+
+std::string TaskXml(const std::string& uri, const std::string& actions) {
     return "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n"
            "<Task version=\"1.2\" xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\">"
            "<RegistrationInfo><URI>" +
@@ -33,9 +39,8 @@ std::string TaskXml(const std::string& uri = kTaskPath) {
            "</URI></RegistrationInfo>"
            "<Triggers><LogonTrigger><Enabled>true</Enabled></LogonTrigger></Triggers>"
            "<Settings><Enabled>true</Enabled></Settings>"
-           "<Actions Context=\"Author\"><Exec><Command>C:\\Program Files\\Vendor\\up.exe</Command>"
-           "<Arguments>/check</Arguments></Exec><Exec><Command>C:\\v\\second.exe</Command></Exec>"
-           "</Actions></Task>";
+           "<Actions Context=\"Author\">" +
+           actions + "</Actions></Task>";
 }
 
 // Task files below the prefix's Tasks folder, in a folder of the test's
@@ -64,9 +69,9 @@ struct TemporaryTaskFolder {
         CreateDirectoryW(Widen(root + below).c_str(), nullptr);
     }
     // A task file in Windows' own format: UTF-16LE with a byte-order mark.
-    bool Write(const std::string& taskPath) const {
+    bool Write(const std::string& taskPath, const std::string& actions = kActions) const {
         FsRedirectionOff off;
-        const std::wstring text = L"\xFEFF" + Widen(TaskXml(taskPath));
+        const std::wstring text = L"\xFEFF" + Widen(TaskXml(taskPath, actions));
         return WriteFileAtomically(
             SystemFolder() + "\\Tasks" + taskPath,
             std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
@@ -155,4 +160,26 @@ TEST_F(MainDlgTest, ATaskInAnyTaskFolderRaisesItsWarning) {
     test::PumpUntil([] { return false; }, 300);  // the new folder's own scan
     ASSERT_TRUE(tasks.Write("\\PellaroTest\\Later\\Made"));
     EXPECT_EQ(warned(2), Widen(std::string("\\PellaroTest\\Later\\Made|") + kCommand + "|Task|"));
+}
+
+// "Run now" runs the task's actions (here one that leaves a file), not its
+// command line as one program: through the Task Scheduler, or where it
+// cannot run tasks (Wine), each program itself.
+TEST(TaskKind, RunNowRunsTheTaskThroughTheScheduler) {
+    ComScope com;
+    const TemporaryTaskFolder tasks;
+    const test::ScratchFolder scratch("task-run");
+    const std::string marker = scratch.Path() + "\\ran.txt";
+    ASSERT_TRUE(tasks.Write("\\PellaroTest\\Runs",
+                            "<Exec><Command>cmd.exe</Command><Arguments>/c echo ran&gt;\"" +
+                                marker + "\"</Arguments></Exec>"));
+    test::CapturingLog log;
+    EXPECT_TRUE(RunTaskNow("\\PellaroTest\\Runs", log.get()));
+    test::PumpUntil([&] { return WideFileExists(marker); }, 10000);
+    EXPECT_TRUE(WideFileExists(marker));
+
+    EXPECT_FALSE(RunTaskNow("\\PellaroTest\\Missing", log.get()));
+    ASSERT_FALSE(log.get()->Lines().empty());
+    EXPECT_NE(log.get()->Lines().back().find("Unable to run the task \\PellaroTest\\Missing"),
+              std::string::npos);
 }
