@@ -52,6 +52,18 @@ RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log) {
     return RemovalResult::kNotJournaled;
 }
 
+std::unique_ptr<const RecordFirst> SaveRecordFirst(const JournalFile& journal, RemovalRecord record,
+                                                   const TSuEntry& entry, TKLog* log) {
+    JournalText loaded;
+    if (journal.Load(loaded, log)) {
+        auto recorded =
+            std::make_unique<const RecordFirst>(journal, std::move(loaded), std::move(record));
+        if (recorded->Saved()) return recorded;
+    }
+    NotJournaled(entry, log);
+    return nullptr;
+}
+
 std::string ExactPath(const std::string& path) { return Narrow(LongPathForm(path)); }
 
 bool JournalFile::Load(JournalText& journal, TKLog* log) const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -79,6 +80,10 @@ private:
 
 // Logs that the removal's record could not be written: nothing is removed.
 RemovalResult NotJournaled(const TSuEntry& entry, TKLog* log);
+// The journal loaded and the removal's record saved in it first; none, with
+// NotJournaled logged, when either fails.
+std::unique_ptr<const RecordFirst> SaveRecordFirst(const JournalFile& journal, RemovalRecord record,
+                                                   const TSuEntry& entry, TKLog* log);
 
 // A path in its long-path form, so that a name Windows would take for a
 // device ("nul.bat", "con.txt") or trim ("tool.lnk.") addresses the very

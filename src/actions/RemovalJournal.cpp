@@ -4,6 +4,7 @@
 
 #include "actions/RemovalRules.h"
 #include "monitor/ServiceRules.h"
+#include "monitor/SubkeyRules.h"
 #include "monitor/TaskRules.h"
 #include "app/U_ZaltUtils.h"
 #include "monitor/PloFct.h"
@@ -128,13 +129,19 @@ std::string RecordFault(const RemovalRecord& r) {
         if (!ParseStartType(r.data)) return "not a start type a service starts by itself with";
         return {};
     }
-    if (location->kind == LocationKind::kRegistryValue &&
-        !SameTextAscii(r.name, location->valueName)) {
+    if (r.view != kDefaultView && r.view != kView64) return "unknown registry view";
+    if (location->kind == LocationKind::kSubkeyValue) {
+        if (r.type != 0) return "a subkey record with a value's type";
+        const std::optional<KeptSubkey> kept = ParseKeptSubkey(r.data);
+        return kept ? KeptSubkeyFault(*location, *kept) : "a subkey record that cannot be read";
+    }
+    if (location->kind == LocationKind::kRegistryValue && !IsValueRowName(*location, r.name)) {
         return "a name its location does not list";
     }
-    if (r.type != kStringType && r.type != kExpandStringType)
-        return "a type its location does not list";
-    if (r.view != kDefaultView && r.view != kView64) return "unknown registry view";
+    const bool listedType =
+        r.type == kStringType || r.type == kExpandStringType ||
+        (location->kind == LocationKind::kRegistryValue && r.type == kMultiStringType);
+    if (!listedType) return "a type its location does not list";
     return {};
 }
 

@@ -61,9 +61,11 @@ inline constexpr char kRemovedFolderName[] = "Removed";
 // the 64-bit view (KEY_WOW64_64KEY) on 64-bit Windows.
 inline constexpr uint32_t kDefaultView = 0;
 inline constexpr uint32_t kView64 = 0x0100;
-// The value types a watched location lists (REG_SZ, REG_EXPAND_SZ).
+// The value types a watched location lists (REG_SZ, REG_EXPAND_SZ, and for
+// one value REG_MULTI_SZ).
 inline constexpr uint32_t kStringType = 1;
 inline constexpr uint32_t kExpandStringType = 2;
+inline constexpr uint32_t kMultiStringType = 7;
 
 // Why a record cannot stand for a removal Pellaro made, or empty when it
 // can. A record is only ever restored to where removal could have taken it

@@ -162,6 +162,7 @@ private:
     Handled OnDestroy();
     Handled OnChangeNotified(WPARAM event, size_t target);
     void StartWatchingChanges();
+    void FollowMovedFolders();
     Handled OnTaskbarCreated();
     // The deferred work: the wanted scan, the start-up update check, the
     // close. Runs when nothing of the main window is on the stack.

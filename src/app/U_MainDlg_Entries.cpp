@@ -49,6 +49,7 @@ void TMainDlg::ScanEntries() {
     } scanEnd{*this};
     // A steady scan leaves the rows, their columns and the count alone.
     if (!guard_.Scan()) return;
+    FollowMovedFolders();
     entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()));
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));

@@ -139,6 +139,23 @@ void TMainDlg::StartWatchingChanges() {
     unarmedLogged_.assign(watcher_->TargetCount(), false);
 }
 
+// A Startup folder moved elsewhere is watched where it is now. The old
+// watcher ends first (it shares its readers' change counts); a change made
+// before the new one is armed is caught by the scan that follows.
+void TMainDlg::FollowMovedFolders() {
+    if (!watcher_ || phase_ != Phase::kStarted) return;
+    const std::vector<WatchTarget> targets = StartupWatchTargets(wow64_);
+    bool same = targets.size() == watcher_->TargetCount();
+    for (size_t i = 0; same && i < targets.size(); ++i) {
+        same = targets[i].folder == watcher_->Target(i).folder;
+    }
+    if (same) return;
+    LogAdd(&log_, "Startup folders moved : watching them where they are now", kLogInfo);
+    watcher_.reset();
+    StartWatchingChanges();
+    SetTimer(Handle(), kChangeTimer, kChangeDelay, nullptr);
+}
+
 TMainDlg::Handled TMainDlg::OnDestroy() {
     FormClose();
     EnterPhase(Phase::kDestroying);

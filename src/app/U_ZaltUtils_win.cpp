@@ -16,6 +16,7 @@
 #include "win32/Registry.h"
 #include "win32/SystemError.h"
 #include "win32/WideText.h"
+#include "win32/Wow64.h"
 
 namespace pellaro {
 
@@ -115,7 +116,48 @@ const char* RootKeyShortName(HKEY root) {
 
 // SHGetFolderPathW gives the same paths as an item-id list look-up, at a
 // tenth of its cost; the scan asks for two folders every 2000 ms.
+std::string ExpandVariables(const std::string& text) {
+    const std::wstring wide = Widen(text);
+    std::wstring expanded(32768, L'\0');
+    const DWORD length = ExpandEnvironmentStringsW(wide.c_str(), expanded.data(),
+                                                   static_cast<DWORD>(expanded.size()));
+    if (length == 0 || length > expanded.size()) return text;
+    expanded.resize(length - 1);
+    return Narrow(expanded);
+}
+
+namespace {
+
+// The Startup folder Windows starts from: its "User Shell Folders" value in
+// the native view, expanded, read afresh each time, since a program may move
+// it at any moment (and a 32-bit process's shell reads the 32-bit view's
+// copy of the machine's value under Wine). Empty when there is none.
+std::string StartupFolderValue(KnownFolder folder) {
+    const bool common = folder == KnownFolder::kStartupCommon;
+    RegKey key = OpenKey(common ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                         std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                                     "User Shell Folders"),
+                         KEY_QUERY_VALUE | NativeView());
+    std::string data;
+    if (!key || ReadStringValue(key.get(), common ? L"Common Startup" : L"Startup", data) !=
+                    StringValue::kFound) {
+        return {};
+    }
+    std::string path = ExpandVariables(TrimBlanks(data));
+    if (path.size() > 3 && path.ends_with('\\')) path.pop_back();
+    return path;
+}
+
+}  // namespace
+
 std::string GetSpecialFolderPath(KnownFolder folder, FolderLookUp lookUp) {
+    if (folder == KnownFolder::kStartupCommon || folder == KnownFolder::kStartupUser) {
+        const std::string path = StartupFolderValue(folder);
+        if (!path.empty() &&
+            (lookUp == FolderLookUp::kEvenIfMissing || WideDirectoryExists(path))) {
+            return path;
+        }
+    }
     int id = -1;
     switch (folder) {
         case KnownFolder::kStartupCommon: id = CSIDL_COMMON_STARTUP; break;

@@ -51,6 +51,9 @@ void ListSubfolders(const std::string& folder, std::vector<std::string>& list);
 void FindFilesByName(const std::string& folder, const std::string& fileName,
                      std::vector<std::string>& list);
 
+// The text with its environment variables expanded; as it is when that fails.
+std::string ExpandVariables(const std::string& text);
+
 bool ShellRun(const std::string& file, const std::string& parameters = {},
               const std::string& verb = {}, int showCommand = SW_SHOWNORMAL);
 bool ShellOpen(HWND owner, const std::string& operation, const std::string& file,

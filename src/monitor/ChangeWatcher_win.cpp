@@ -53,19 +53,37 @@ struct ChangeWatcher::Watch {
     HANDLE WaitHandle() const { return target->root ? keyEvent.get() : folder.get(); }
 };
 
+// The targets go to threads in their order, each thread as many as its
+// wait handles allow; all are armed before the constructor returns.
 ChangeWatcher::ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget> targets)
     : window_(window),
       message_(message),
       targets_(std::move(targets)),
       stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-    KernelHandle ready(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    thread_ = std::thread([this, ready = ready.get()] { Run(ready); });
-    WaitForSingleObject(ready.get(), INFINITE);
+    std::vector<KernelHandle> ready;
+    std::vector<std::vector<size_t>> unarmed;
+    unarmed.reserve(targets_.size());  // no reallocation while threads write
+    for (size_t first = 0; first < targets_.size();) {
+        size_t last = first;
+        for (size_t handles = 0; last < targets_.size(); ++last) {
+            handles += HandlesOf(targets_[last]);
+            if (handles > kHandlesPerThread) break;
+        }
+        ready.emplace_back(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        unarmed.emplace_back();
+        threads_.emplace_back([this, first, last, event = ready.back().get(),
+                               list = &unarmed.back()] { Run(first, last, event, *list); });
+        first = last;
+    }
+    for (size_t i = 0; i < ready.size(); ++i) {
+        WaitForSingleObject(ready[i].get(), INFINITE);
+        unarmedAtStart_.insert(unarmedAtStart_.end(), unarmed[i].begin(), unarmed[i].end());
+    }
 }
 
 ChangeWatcher::~ChangeWatcher() {
     SetEvent(stop_.get());
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& thread : threads_) thread.join();
 }
 
 // The key itself when it exists, else the nearest parent that does: a
@@ -153,24 +171,19 @@ void ChangeWatcher::ArmParent(Watch& watch) {
 
 // Notifications fire once: each is armed again after it fires. A key's
 // notification belongs to the thread that asked for it, and a tree's
-// watches complete on the thread that armed them, so this thread arms them
-// all, waits alertably and lives as long as the watcher.
-void ChangeWatcher::Run(HANDLE ready) {
-    std::vector<Watch> watches(targets_.size());
+// watches complete on the thread that armed them, so each thread arms its
+// targets, waits alertably and lives as long as the watcher.
+void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<size_t>& unarmed) {
+    std::vector<Watch> watches(last - first);
     std::vector<bool> reported(targets_.size());
-    size_t handlesLeft = MAXIMUM_WAIT_OBJECTS - 1;  // beside the stop event
-    for (size_t i = 0; i < targets_.size(); ++i) {
-        watches[i].target = &targets_[i];
-        if (HandlesOf(targets_[i]) > handlesLeft) {
-            unarmedAtStart_.push_back(i);
-            continue;
-        }
-        handlesLeft -= HandlesOf(targets_[i]);
-        watches[i].keyEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        watches[i].parentEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        const bool armed = Arm(watches[i]);
-        if (!armed) unarmedAtStart_.push_back(i);
-        ArmParent(watches[i]);
+    for (size_t i = first; i < last; ++i) {
+        Watch& watch = watches[i - first];
+        watch.target = &targets_[i];
+        watch.keyEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        watch.parentEvent.reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        const bool armed = Arm(watch);
+        if (!armed) unarmed.push_back(i);
+        ArmParent(watch);
         // A reader that read before the watch began reads again.
         if (const auto& count = targets_[i].count) {
             ++count->changes;
@@ -185,13 +198,14 @@ void ChangeWatcher::Run(HANDLE ready) {
     for (;;) {
         std::vector<HANDLE> handles = {stop_.get()};
         std::vector<Waiting> waiting;
-        for (size_t i = 0; i < watches.size(); ++i) {
-            if (watches[i].armed && !watches[i].tree) {
-                handles.push_back(watches[i].WaitHandle());
+        for (size_t i = first; i < last; ++i) {
+            const Watch& watch = watches[i - first];
+            if (watch.armed && !watch.tree) {
+                handles.push_back(watch.WaitHandle());
                 waiting.push_back({i, false});
             }
-            if (watches[i].parentArmed) {
-                handles.push_back(watches[i].parentEvent.get());
+            if (watch.parentArmed) {
+                handles.push_back(watch.parentEvent.get());
                 waiting.push_back({i, true});
             }
         }
@@ -201,10 +215,9 @@ void ChangeWatcher::Run(HANDLE ready) {
         if (woken == WAIT_IO_COMPLETION) {
             // A tree's watches completed: the tree is armed anew, since a
             // folder may have come or gone.
-            for (size_t i = 0; i < watches.size(); ++i) {
-                if (watches[i].tree && watches[i].tree->TakeChanged()) {
-                    Changed(i, Arm(watches[i]), reported);
-                }
+            for (size_t i = first; i < last; ++i) {
+                Watch& watch = watches[i - first];
+                if (watch.tree && watch.tree->TakeChanged()) Changed(i, Arm(watch), reported);
             }
             continue;
         }
@@ -213,17 +226,18 @@ void ChangeWatcher::Run(HANDLE ready) {
             break;
         }
         const auto [index, parent] = waiting[woken - WAIT_OBJECT_0 - 1];
+        Watch& watch = watches[index - first];
         // Armed again before the window hears of it, so that a change made
         // while it scans is not missed. A change of names under the parent
         // may be the key made anew: it is opened again.
         if (parent) {
-            ArmParent(watches[index]);
-            watches[index].key.reset();
+            ArmParent(watch);
+            watch.key.reset();
         }
-        Changed(index, Arm(watches[index]), reported);
+        Changed(index, Arm(watch), reported);
     }
-    for (const WatchTarget& target : targets_) {
-        if (target.count) target.count->watched = false;
+    for (size_t i = first; i < last; ++i) {
+        if (const auto& count = targets_[i].count) count->watched = false;
     }
 }
 

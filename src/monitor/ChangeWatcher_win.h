@@ -41,14 +41,14 @@ public:
     // kStopped the system's error code.
     enum Event : WPARAM { kChanged = 1, kUnarmed = 2, kStopped = 3 };
 
-    // Starts the thread, which arms every target before the constructor
+    // Starts the threads, which arm every target before the constructor
     // returns. A key or folder that does not exist yet is watched through
     // the nearest parent that does, and watched itself once it appears.
-    // One thread waits on at most 63 handles, two for a key and one for a
-    // folder: targets beyond that are not armed. A tree watched folder by
-    // folder costs no handle.
+    // A thread waits on at most 63 handles, two for a key and one for a
+    // folder (a tree watched folder by folder costs none): as many threads
+    // as the targets need.
     ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget> targets);
-    // Stops the thread and waits for it.
+    // Stops the threads and waits for them.
     ~ChangeWatcher();
     ChangeWatcher(const ChangeWatcher&) = delete;
     ChangeWatcher& operator=(const ChangeWatcher&) = delete;
@@ -60,7 +60,8 @@ public:
 
 private:
     struct Watch;
-    void Run(HANDLE ready);
+    static constexpr size_t kHandlesPerThread = MAXIMUM_WAIT_OBJECTS - 1;  // beside the stop event
+    void Run(size_t first, size_t last, HANDLE ready, std::vector<size_t>& unarmed);
     bool Arm(Watch& watch);
     void ArmParent(Watch& watch);
     bool OpenKeyOrParent(Watch& watch);
@@ -72,7 +73,7 @@ private:
     std::vector<WatchTarget> targets_;
     std::vector<size_t> unarmedAtStart_;
     KernelHandle stop_;  // a manual-reset event
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace pellaro

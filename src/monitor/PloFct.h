@@ -40,16 +40,31 @@ bool IsOwnEntryStrict(const TSuEntry& entry, const std::string& programPath);
 bool IsOwnEntryLoose(const TSuEntry& entry, const std::string& programPath);
 
 // Every value of a key; one named value of a key; the files of a folder;
-// the services and drivers that start by themselves. Each kind has its
-// adapter (EntryKind).
-enum class LocationKind { kRegistry, kRegistryValue, kFolder, kService, kTask };
+// the services and drivers that start by themselves; the scheduled tasks; a
+// value in each subkey of a key. Each kind has its adapter (EntryKind).
+enum class LocationKind { kRegistry, kRegistryValue, kFolder, kService, kTask, kSubkeyValue };
 // The kind's name in the removal journal: "key values", "one value",
-// "folder file", "service", "task".
+// "folder file", "service", "task", "subkey value".
 const char* KindName(LocationKind kind);
 enum class RegistryRoot { kCurrentUser, kLocalMachine };
-// A value Windows needs to log on: listed only when it differs from the
-// default, and removing it puts the default back.
-enum class WindowsDefault { kNone, kShell, kUserinit };
+// A value Windows has a default for: listed only when it differs from it
+// (absent counts as the default).
+enum class WindowsDefault {
+    kNone,
+    kShell,          // "explorer.exe"
+    kUserinit,       // the system folder's "userinit.exe,"
+    kEmpty,          // "" (AppInit_DLLs)
+    kBootExecute,    // "autocheck autochk *"
+    kRdpStartup,     // "rdpclip"
+    kUserStartup,    // the user's Startup folder, with its variables
+    kCommonStartup,  // the common Startup folder, with its variables
+};
+// What removing an entry of a registry row does.
+enum class OnRemoval {
+    kDeleteValue,
+    kWriteDefault,  // the row's Windows default is written back
+    kDeleteSubkey,  // the entry's whole subkey, when it has no subkeys
+};
 
 struct StartupLocation {
     const char* tag;
@@ -64,16 +79,23 @@ struct StartupLocation {
     // A 32-bit twin of a key Windows may share between the views: what the
     // native twin already lists is not listed again.
     const char* nativeTwin = nullptr;
+    OnRemoval onRemoval = OnRemoval::kDeleteValue;
+    // Value rows: a DWORD value without which Windows ignores the value
+    // (LoadAppInit_DLLs); while it is not 1 the entry's name says so.
+    const char* loadSwitch = nullptr;
+    // Subkey rows: the subkey's default value names the entry too (Active
+    // Setup's display names).
+    bool namedByDefault = false;
 };
 
 // Every location, in reading order: the eight of the first versions, whose
 // tags stored lists hold, then the policy keys, the legacy values of
-// "Windows" and the Winlogon values.
+// "Windows", the Winlogon values, the services, the tasks and the other
+// registry places Windows starts programs from.
 const std::vector<StartupLocation>& StartupLocations();
 const StartupLocation* FindLocation(std::string_view tag);
 
-// The data Windows has by default for a Winlogon value: "explorer.exe", or
-// the system folder's "userinit.exe," ("" for kNone).
+// The data Windows has by default for a value ("" for kNone and kEmpty).
 std::string WindowsDefaultData(WindowsDefault value, const std::string& systemFolder);
 // Whether a value's data is its Windows default, letters in any case and
 // blanks around ignored.
@@ -83,5 +105,10 @@ inline constexpr char kTagStartupCommon[] = "Startup (Common)";
 inline constexpr char kTagStartupUser[] = "Startup (User)";
 inline constexpr char kTagService[] = "Service";
 inline constexpr char kTagTask[] = "Task";
+// What a value row's name says while its load switch is off.
+inline constexpr char kNotLoaded[] = " (not loaded)";
+// Whether a name is the one a value row lists: its value's name, with
+// kNotLoaded after it for a row with a load switch.
+bool IsValueRowName(const StartupLocation& location, std::string_view name);
 
 }  // namespace pellaro

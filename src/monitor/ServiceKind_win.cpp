@@ -179,19 +179,17 @@ RemovalResult ServiceKind::Remove(const StartupLocation& location, const TSuEntr
     }
     record.data = StartTypeText(facts.start, facts.delayed);
     stale_ = true;
-    JournalText loaded;
-    if (!journal.Load(loaded, log)) return NotJournaled(entry, log);
-    const RecordFirst recorded(journal, std::move(loaded), std::move(record));
-    if (!recorded.Saved()) return NotJournaled(entry, log);
+    const auto recorded = SaveRecordFirst(journal, std::move(record), entry, log);
+    if (!recorded) return RemovalResult::kNotJournaled;
     const DWORD error = SetStartType(entry.Name, kDisabledStart, false, RegKey());
     ServiceFacts now;
     if (error != ERROR_SUCCESS || !ReadFacts(services.get(), Widen(entry.Name), now) ||
         now.start != kDisabledStart) {
-        recorded.RemovalFailed();
+        recorded->RemovalFailed();
         return Refused(entry.Name, error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE, log);
     }
     LogAdd(log, "Service disabled : " + entry.Name, kLogInfo);
-    recorded.RemovalDone();
+    recorded->RemovalDone();
     return RemovalResult::kRemoved;
 }
 

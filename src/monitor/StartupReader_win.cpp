@@ -101,16 +101,6 @@ void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TK
     });
 }
 
-std::string ExpandVariables(const std::string& text) {
-    const std::wstring wide = Widen(text);
-    std::wstring expanded(32768, L'\0');
-    const DWORD length = ExpandEnvironmentStringsW(wide.c_str(), expanded.data(),
-                                                   static_cast<DWORD>(expanded.size()));
-    if (length == 0 || length > expanded.size()) return text;
-    expanded.resize(length - 1);
-    return Narrow(expanded);
-}
-
 SplitCommandLine EntryLaunch(const TSuEntry& entry) {
     const StartupLocation* location = FindLocation(entry.Location);
     if (!location || location->kind == LocationKind::kFolder) {

@@ -19,8 +19,6 @@ namespace pellaro {
 // Startup folder looked up now; a registry command with its variables
 // expanded, split into the program and its parameters as Windows splits it.
 SplitCommandLine EntryLaunch(const TSuEntry& entry);
-// The text with its environment variables expanded; as it is when that fails.
-std::string ExpandVariables(const std::string& text);
 // The program Windows starts for an unquoted registry command when it is
 // not the one the command spells out ("C:\Program Files\Acme.exe" planted
 // before "C:\Program Files\Acme Tool\tool.exe"); empty otherwise.

@@ -132,16 +132,14 @@ RemovalResult TaskKind::Remove(const StartupLocation&, const TSuEntry& entry, Re
     // takes.
     record.data = Narrow(text->starts_with(L'\xFEFF') ? text->substr(1) : *text);
     stale_ = true;
-    JournalText loaded;
-    if (!journal.Load(loaded, log)) return NotJournaled(entry, log);
-    const RecordFirst recorded(journal, std::move(loaded), std::move(record));
-    if (!recorded.Saved()) return NotJournaled(entry, log);
+    const auto recorded = SaveRecordFirst(journal, std::move(record), entry, log);
+    if (!recorded) return RemovalResult::kNotJournaled;
     if (const HRESULT result = scheduler.SetEnabled(entry.Name, false); FAILED(result)) {
-        recorded.RemovalFailed();
+        recorded->RemovalFailed();
         return Refused(entry.Name, result, log);
     }
     LogAdd(log, "Task disabled : " + entry.Name, kLogInfo);
-    recorded.RemovalDone();
+    recorded->RemovalDone();
     return RemovalResult::kRemoved;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +61,12 @@ bool KeyIsEmpty(HKEY key);
 // The text of a string value's raw bytes as ReadStringValue gives it: up to
 // the first NUL, an odd last byte left out.
 std::string StringOfRawData(std::string_view bytes);
+// The command a string value stands for: REG_SZ and REG_EXPAND_SZ as
+// stored, REG_MULTI_SZ its strings joined by " | " in their order; none
+// for another type.
+std::optional<std::string> CommandOfRawData(DWORD type, std::string_view bytes);
+// A REG_MULTI_SZ value's bytes holding the one string.
+std::string MultiStringData(std::string_view text);
 
 // The Uninstall key of the machine's own programs, or of the 32-bit
 // programs on 64-bit Windows (`wow6432Node`), with its trailing backslash.

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <iterator>
-
 #include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "monitor/EntryLineList.h"
 #include "monitor/PloFct.h"
@@ -158,7 +158,7 @@ TEST(Locations, PolicyLegacyWinlogonServiceAndTaskRows) {
          WindowsDefault::kNone, false},
     };
     const auto& rows = StartupLocations();
-    ASSERT_EQ(rows.size(), 8u + std::size(expected));
+    ASSERT_GE(rows.size(), 8u + std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const StartupLocation& row = rows[8 + i];
         const auto& e = expected[i];
@@ -177,6 +177,35 @@ TEST(Locations, PolicyLegacyWinlogonServiceAndTaskRows) {
     }
 }
 
+// What every row must hold, whatever its place: a tag of its own, its log
+// text, a 32-bit twin that reads what its native twin reads, and a removal
+// that writes a default only where there is one.
+TEST(Locations, EveryRowIsConsistent) {
+    std::set<std::string> tags;
+    for (const StartupLocation& row : StartupLocations()) {
+        EXPECT_TRUE(tags.insert(row.tag).second) << row.tag;
+        EXPECT_EQ(std::string(row.logText), std::string("Loading ") + row.tag);
+        if (row.nativeTwin) {
+            const StartupLocation* twin = FindLocation(row.nativeTwin);
+            ASSERT_NE(twin, nullptr) << row.tag;
+            EXPECT_TRUE(row.only64Bit) << row.tag;
+            EXPECT_NE(std::string(row.keyPath).find("Wow6432Node"), std::string::npos) << row.tag;
+            EXPECT_EQ(twin->kind, row.kind) << row.tag;
+            EXPECT_EQ(twin->onRemoval, row.onRemoval) << row.tag;
+        }
+        if (row.onRemoval == OnRemoval::kWriteDefault) {
+            EXPECT_NE(row.windowsDefault, WindowsDefault::kNone) << row.tag;
+        }
+        if (row.kind == LocationKind::kRegistryValue) {
+            EXPECT_NE(row.valueName, nullptr) << row.tag;
+        }
+    }
+    // The user's Winlogon values have no default of their own: Windows uses
+    // the machine's when the user has none, so removing one deletes it.
+    EXPECT_EQ(FindLocation("HKCU:Shell")->onRemoval, OnRemoval::kDeleteValue);
+    EXPECT_EQ(FindLocation("HKLM:Shell")->onRemoval, OnRemoval::kWriteDefault);
+}
+
 TEST(Locations, WinlogonDefaults) {
     const std::string system = "C:\\Windows\\system32";
     const struct {
@@ -193,6 +222,17 @@ TEST(Locations, WinlogonDefaults) {
         {"C:\\Windows\\system32\\userinit.exe", WindowsDefault::kUserinit, false},
         {"C:\\Windows\\system32\\userinit.exe,C:\\evil.exe", WindowsDefault::kUserinit, false},
         {"explorer.exe", WindowsDefault::kNone, false},
+        {"autocheck autochk *", WindowsDefault::kBootExecute, true},
+        {"autocheck autochk * | C:\\evil.exe", WindowsDefault::kBootExecute, false},
+        {"rdpclip", WindowsDefault::kRdpStartup, true},
+        {"rdpclip, C:\\evil.exe", WindowsDefault::kRdpStartup, false},
+        {"%USERPROFILE%\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp",
+         WindowsDefault::kUserStartup, true},
+        {"%programdata%\\microsoft\\windows\\start menu\\programs\\startup",
+         WindowsDefault::kCommonStartup, true},
+        {"C:\\Elsewhere", WindowsDefault::kUserStartup, false},
+        {"", WindowsDefault::kEmpty, true},
+        {"C:\\hook.dll", WindowsDefault::kEmpty, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(IsWindowsDefault(c.data, c.value, system), c.isDefault) << c.data;

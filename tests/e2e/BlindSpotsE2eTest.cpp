@@ -45,32 +45,6 @@ void DeleteValue(HKEY root, const char* path, REGSAM view, const char* name) {
     }
 }
 
-// The warning's three fields, or empty when none came; the warning is then
-// answered with the button.
-std::vector<std::string> AnswerWarning(const Running& running, const char* button) {
-    HWND warning = nullptr;
-    std::vector<std::string> fields;
-    // Visible, and its fields filled: the dialog has finished its set-up.
-    WaitUntil(
-        [&] {
-            warning = FindTopWindow("New entry detected !", running.process.id);
-            fields.clear();
-            if (!warning || !IsWindowVisible(warning)) return false;
-            for (HWND child = GetWindow(warning, GW_CHILD); child;
-                 child = GetWindow(child, GW_HWNDNEXT)) {
-                wchar_t cls[16] = {};
-                GetClassNameW(child, cls, 16);
-                if (_wcsicmp(cls, L"Edit") == 0) fields.push_back(WindowText(child));
-            }
-            return fields.size() == 3 && !fields[2].empty();
-        },
-        10000);
-    if (!warning || fields.size() != 3) return {};
-    ClickButton(warning, button);
-    WaitUntil([&] { return !FindTopWindow("New entry detected !", running.process.id); }, 5000);
-    return fields;
-}
-
 }  // namespace
 
 TEST(BlindSpotsE2e, NewLocationsAndExpandableValuesAreWarnedAboutAndRemoved) {

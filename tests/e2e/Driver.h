@@ -72,5 +72,8 @@ struct Running {
 Running StartThroughFirstScan(const std::string& exePath);
 // Closes its main window; the exit code, or STILL_ACTIVE after 20 s.
 DWORD Stop(Running& running);
+// The warning's three fields (name, command, location), or empty when none
+// came within 10 s; the warning is then answered with the button.
+std::vector<std::string> AnswerWarning(const Running& running, const char* button);
 
 }  // namespace pellaro::driver

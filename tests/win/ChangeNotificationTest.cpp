@@ -247,11 +247,11 @@ TEST(ChangeWatcher, AMissingKeyOrFolderIsWatchedThroughItsNearestParent) {
         << "the folder is watched itself";
 }
 
-// One thread waits on at most 64 handles: the targets beyond them are
-// reported, and the others still watched.
-TEST(ChangeWatcher, TargetsBeyondTheWaitsLimitAreReportedAndTheRestWatched) {
+// One thread waits on at most 64 handles: 70 keys, two handles each, take
+// three threads, and a change in the first and last thread's keys is told.
+TEST(ChangeWatcher, TargetsBeyondOneThreadsWaitsAreWatchedByMoreThreads) {
     const std::wstring base = L"SOFTWARE\\PellaroTestWatchMany";
-    std::vector<WatchTarget> targets(40);
+    std::vector<WatchTarget> targets(70);
     std::vector<RegKey> keys;
     for (size_t i = 0; i < targets.size(); ++i) {
         targets[i].tag = "key " + std::to_string(i);
@@ -260,14 +260,17 @@ TEST(ChangeWatcher, TargetsBeyondTheWaitsLimitAreReportedAndTheRestWatched) {
         keys.push_back(CreateKey(HKEY_CURRENT_USER, Narrow(targets[i].keyPath), KEY_WRITE));
     }
     Listener listener;
-    ChangeWatcher watcher(listener.Handle(), Listener::kMessage, targets);
-    std::vector<size_t> beyond;
-    for (size_t i = 31; i < targets.size(); ++i) beyond.push_back(i);
-    EXPECT_EQ(watcher.UnarmedAtStart(), beyond) << "two handles a key: 31 keys fit";
-    const wchar_t data[] = L"x";
-    RegSetValueExW(keys[30].get(), L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
-                   sizeof data);
-    EXPECT_EQ(listener.Collect(ChangeWatcher::kChanged, 1000), std::vector<LPARAM>{30});
+    {
+        ChangeWatcher watcher(listener.Handle(), Listener::kMessage, targets);
+        EXPECT_TRUE(watcher.UnarmedAtStart().empty());
+        const wchar_t data[] = L"x";
+        for (const size_t i : {size_t{0}, size_t{69}}) {
+            RegSetValueExW(keys[i].get(), L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                           sizeof data);
+            EXPECT_EQ(listener.Collect(ChangeWatcher::kChanged, 1000),
+                      std::vector<LPARAM>{static_cast<LPARAM>(i)});
+        }
+    }
     keys.clear();
     RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
     RegDeleteKeyW(HKEY_CURRENT_USER, base.c_str());
@@ -280,4 +283,29 @@ TEST_F(ChangeNotificationTest, AtRestNothingStartsAScan) {
     const int scans = dlg_->ScanCount();
     PumpUntil([] { return false; }, 3000);
     EXPECT_EQ(dlg_->ScanCount(), scans);
+}
+
+// The user's Startup folder moved by its "User Shell Folders" value: the
+// change is warned about, and with the poll off a file dropped into the new
+// folder is warned about too, so the new folder is read and watched.
+TEST_F(ChangeNotificationTest, AMovedStartupFolderIsWarnedAboutAndWatchedWhereItIsNow) {
+    const char kShellFolders[] =
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    RegKey key = OpenKey(HKEY_CURRENT_USER, std::string(kShellFolders), KEY_READ | KEY_SET_VALUE);
+    ASSERT_TRUE(key);
+    DWORD type = 0;
+    std::string before;
+    ASSERT_TRUE(ReadRawValue(key.get(), L"Startup", type, before));
+    test::ScratchFolder moved("moved-startup");
+    StartWatching();
+    test::DialogAnswerer warnings(L"New entry detected !", 0);
+    WriteStringValue(key.get(), L"Startup", moved.Path(), REG_EXPAND_SZ);
+    const std::wstring value = WarningNumber(warnings, 1);
+    PumpUntil([] { return false; }, 300);  // the folder's own scan and watch
+    ASSERT_TRUE(WriteFileAtomically(moved.Path() + "\\PT moved.bat", "@echo off\r\n"));
+    const std::wstring file = WarningNumber(warnings, 2);
+    WriteRawValue(key.get(), L"Startup", type, before);
+    EXPECT_EQ(value, Widen("Startup|" + moved.Path() + "|HKCU:StartupFolder|"));
+    EXPECT_TRUE(file.starts_with(L"PT moved.bat|")) << file;
+    EXPECT_TRUE(file.ends_with(L"|Startup (User)|")) << file;
 }
