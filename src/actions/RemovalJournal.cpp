@@ -4,6 +4,7 @@
 
 #include "actions/RemovalRules.h"
 #include "monitor/ServiceRules.h"
+#include "monitor/StartupApproval.h"
 #include "monitor/SubkeyRules.h"
 #include "monitor/TaskRules.h"
 #include "app/U_ZaltUtils.h"
@@ -14,9 +15,13 @@ namespace pellaro {
 namespace {
 
 constexpr char kHeader[] = "Pellaro removal journal 1";
-// Records of earlier versions have no kind: nine fields, not ten.
+// Records of earlier versions have no kind: nine fields, not ten. A record
+// of an entry Task Manager knew has an eleventh: its approval value.
 constexpr size_t kFieldsBeforeKinds = 9;
 constexpr size_t kFieldCount = 10;
+constexpr size_t kFieldsWithApproval = 11;
+// Task Manager writes 12 bytes; anything much longer is not its value.
+constexpr size_t kMaxApprovalBytes = 64;
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 std::string Hex(std::string_view bytes) {
@@ -84,8 +89,15 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 
 bool ParseRecord(std::string_view line, RemovalRecord& record) {
     const std::vector<std::string_view> f = SplitTabs(line);
-    if (f.size() != kFieldCount && f.size() != kFieldsBeforeKinds) return false;
-    if (f.size() == kFieldCount && !Unhex(f[9], record.kind)) return false;
+    if (f.size() != kFieldCount && f.size() != kFieldsBeforeKinds &&
+        f.size() != kFieldsWithApproval) {
+        return false;
+    }
+    if (f.size() >= kFieldCount && !Unhex(f[9], record.kind)) return false;
+    if (f.size() == kFieldsWithApproval &&
+        (!Unhex(f[10], record.approval) || record.approval.empty())) {
+        return false;
+    }
     record.time = std::string(f[0]);
     std::string reason;
     return !record.time.empty() && Unhex(f[1], reason) && ParseReason(reason, record.reason) &&
@@ -110,6 +122,10 @@ std::string RecordFault(const RemovalRecord& r) {
     const StartupLocation* location = FindLocation(r.location);  // exact tag
     if (!location) return "unknown location";
     if (!r.kind.empty() && r.kind != KindName(location->kind)) return "a kind its location is not";
+    if (!r.approval.empty() &&
+        (!ApprovalPlaceOf(r.location) || r.approval.size() > kMaxApprovalBytes)) {
+        return "an approval value its location does not have";
+    }
     if (location->kind == LocationKind::kFolder) {
         if (!IsSafeStartupName(r.name)) return "name outside its Startup folder";
         if (!IsSafeStartupName(r.movedFile)) return "moved file outside the Removed folder";
@@ -152,7 +168,7 @@ std::string JournalToText(const JournalText& journal) {
         text += r.time + '\t' + Hex(ReasonText(r.reason)) + '\t' + Hex(r.location) + '\t' +
                 std::to_string(r.view) + '\t' + Hex(r.name) + '\t' + std::to_string(r.type) + '\t' +
                 Hex(r.data) + '\t' + Hex(r.command) + '\t' + Hex(r.movedFile) + '\t' + Hex(r.kind) +
-                "\r\n";
+                (r.approval.empty() ? "" : '\t' + Hex(r.approval)) + "\r\n";
     }
     return text;
 }

@@ -30,6 +30,9 @@ struct RemovalRecord {
     // The location's kind (KindName); empty in records of earlier versions,
     // whose kind is their location's.
     std::string kind;
+    // Task Manager's approval value of the entry (raw REG_BINARY bytes),
+    // when it had one: put back with the entry.
+    std::string approval;
 
     bool IsFile() const { return !movedFile.empty(); }
     bool operator==(const RemovalRecord&) const = default;

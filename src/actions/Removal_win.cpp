@@ -6,9 +6,11 @@
 #include "actions/FileUtils_win.h"
 #include "app/U_ZaltUtils.h"
 #include "monitor/EntryKinds_win.h"
+#include "monitor/StartupApproval_win.h"
 #include "win32/FileIo.h"
 #include "win32/FolderWalk.h"
 #include "win32/WideText.h"
+#include "win32/Wow64.h"
 
 namespace pellaro {
 
@@ -37,6 +39,7 @@ RemovalResult RemoveEntry(const TSuEntry& entry, RemovalReason reason, const Jou
     record.name = entry.Name;
     record.command = entry.Command;
     record.kind = KindName(location->kind);
+    record.approval = ReadApproval(entry.Location, entry.Name, wow64);
     return KindOf(*location).Remove(*location, entry, std::move(record), journal, log, wow64);
 }
 
@@ -49,6 +52,12 @@ RestoreResult RestoreRecord(const RemovalRecord& record, const JournalFile& jour
     const StartupLocation& location = *FindLocation(record.location);
     const RestoreResult result =
         KindOf(location).Restore(location, record, journal, log, allowOverwrite);
+    // Task Manager's switch of the entry comes back with it.
+    if (result == RestoreResult::kRestored && !record.approval.empty() &&
+        !WriteApproval(record.location, record.name, record.approval, IsWow64())) {
+        LogAdd(log, "Unable to restore Task Manager's state of " + EntryToLine(RecordEntry(record)),
+               kLogInfo);
+    }
     // A moved file is back in its place: forgetting deletes nothing.
     if (result == RestoreResult::kRestored) journal.Forget({record}, log);
     return result;

@@ -50,7 +50,7 @@ void TMainDlg::ScanEntries() {
     // A steady scan leaves the rows, their columns and the count alone.
     if (!guard_.Scan()) return;
     FollowMovedFolders();
-    entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()));
+    entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()), RowsOf(guard_.DisabledLines()));
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
     layout_.AutoSizeColumns();

@@ -1,5 +1,7 @@
 #include "monitor/EntryListView_win.h"
 
+#include <algorithm>
+
 #include "app/Settings_win.h"
 #include "app/U_ZaltUtils.h"
 #include "monitor/StartupReader_win.h"
@@ -48,14 +50,19 @@ std::wstring CellOf(const std::string& text) {
 
 }  // namespace
 
-void EntryListView::Rebuild(const std::vector<TSuEntry>& rows) {
+void EntryListView::Rebuild(const std::vector<TSuEntry>& rows,
+                            const std::vector<TSuEntry>& disabled) {
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(list_);
     entries_ = rows;
-    planted_.assign(rows.size(), false);
+    entries_.insert(entries_.end(), disabled.begin(), disabled.end());
+    planted_.assign(entries_.size(), false);
+    disabled_.assign(entries_.size(), false);
+    std::fill(disabled_.begin() + static_cast<long>(rows.size()), disabled_.end(), true);
     int index = 0;
-    for (const TSuEntry& entry : rows) {
+    for (const TSuEntry& entry : entries_) {
         std::wstring texts[3] = {CellOf(entry.Location), CellOf(entry.Name), CellOf(entry.Command)};
+        if (disabled_[static_cast<size_t>(index)]) texts[1] += L"   [disabled]";
         const std::string planted = showPlanted_ ? PlantedProgram(entry) : std::string();
         if (!planted.empty()) {
             planted_[static_cast<size_t>(index)] = true;
@@ -140,6 +147,8 @@ LRESULT EntryListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
             }
             const auto index = static_cast<size_t>(draw.nmcd.lItemlParam);
             if (index < planted_.size() && planted_[index]) draw.clrText = kPlantedColor;
+            if (index < disabled_.size() && disabled_[index])
+                draw.clrText = GetSysColor(COLOR_GRAYTEXT);
             return CDRF_DODEFAULT;
         }
         default: return CDRF_DODEFAULT;

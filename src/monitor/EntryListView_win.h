@@ -37,8 +37,10 @@ public:
     }
     HWND Handle() const { return list_; }
 
-    // Clears every row and adds one per entry, in order.
-    void Rebuild(const std::vector<TSuEntry>& rows);
+    // Clears every row and adds one per entry, in order, then the entries
+    // Task Manager has disabled, marked "[disabled]" in their name cell and
+    // drawn grey.
+    void Rebuild(const std::vector<TSuEntry>& rows, const std::vector<TSuEntry>& disabled = {});
     int RowCount() const;
     // A row back into an entry: caption, first and second sub-item.
     TSuEntry ItemToEntry(int row) const;
@@ -58,6 +60,7 @@ private:
     bool shadeOddRows_ = true;
     std::vector<TSuEntry> entries_;  // as given to Rebuild; each row's lParam indexes it
     std::vector<bool> planted_;      // by lParam
+    std::vector<bool> disabled_;     // by lParam
 };
 
 }  // namespace pellaro

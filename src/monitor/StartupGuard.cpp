@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "lists/ListFile.h"
+#include "monitor/StartupApproval.h"
 
 namespace pellaro {
 
@@ -119,7 +120,7 @@ bool StartupGuard::Scan() {
     } scanEnd{*this};
 
     LogAdd(log_, "Scanning...", kLogVerbose);
-    std::vector<std::string> fresh = store_.ReadEntries(log_);
+    std::vector<std::string> fresh = TakeDisabledLines(store_.ReadEntries(log_));
     const bool wasFirst = firstScan_;
     // The first scan after a start groups what appeared meanwhile into one
     // window: an upgrade of a few programs asks once, not ten times.
@@ -138,10 +139,34 @@ bool StartupGuard::Scan() {
     }
     if (rebuild) SaveSnapshot();
     if (!prompts_.Closing()) awaiting_.clear();
-    const bool stale = std::exchange(rowsStale_, false);
+    const bool stale = std::exchange(rowsStale_, false) || disabledChanged_;
+    disabledChanged_ = false;
     rebuild = rebuild || stale || wasFirst;
     LogAdd(log_, "Scanning ... done.", kLogVerbose);
     return rebuild;
+}
+
+// Windows does not start what Task Manager disabled: such lines stay out of
+// the snapshot, so one switched back on is new and judged like any new
+// entry; switching one off asks nothing.
+std::vector<std::string> StartupGuard::TakeDisabledLines(std::vector<std::string> lines) {
+    std::vector<std::string> enabled;
+    std::vector<std::string> disabled;
+    for (std::string& line : lines) {
+        if (IsDisabledLine(line)) {
+            disabled.push_back(EnabledLineOf(line));
+        } else {
+            enabled.push_back(std::move(line));
+        }
+    }
+    for (const std::string& line : enabled) {
+        if (std::find(disabled_.begin(), disabled_.end(), line) != disabled_.end()) {
+            LogAdd(log_, "Re-enabled : " + line, kLogInfo);
+        }
+    }
+    disabledChanged_ = disabledChanged_ || disabled != disabled_;
+    disabled_ = std::move(disabled);
+    return enabled;
 }
 
 void StartupGuard::AddToWhiteList(const std::vector<TSuEntry>& entries) {

@@ -71,6 +71,9 @@ public:
     }
 
     const EntryLineList& Snapshot() const { return snapshot_; }
+    // The entries Task Manager has disabled, as read by the last scan (their
+    // lines without the mark): listed, never judged until switched back on.
+    const std::vector<std::string>& DisabledLines() const { return disabled_; }
     EntryLineList& WhiteList() { return whiteList_; }
     EntryLineList& BlackList() { return blackList_; }
 
@@ -81,6 +84,7 @@ private:
     void KnowRestored(const std::string& line);
     void SaveSnapshot();
     void KnowUncoveredLocations(const std::vector<std::string>& fresh);
+    std::vector<std::string> TakeDisabledLines(std::vector<std::string> lines);
     // A snapshot line that no entry can give (an entry's ESC is escaped):
     // "<tag>" + this says the location was read.
     static constexpr char kCoverageMark[] = "\t\t\x1B";
@@ -88,6 +92,8 @@ private:
 
     GuardStore& store_;
     GuardPrompts& prompts_;
+    std::vector<std::string> disabled_;
+    bool disabledChanged_ = false;
     TKLog* log_;
     std::string programPath_;
     EntryLineList snapshot_;

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "monitor/EntryKinds_win.h"
+#include "monitor/StartupApproval_win.h"
+#include "win32/Registry.h"
+#include "win32/WideText.h"
 #include "monitor/PloFct.h"
 
 namespace pellaro {
@@ -28,6 +31,44 @@ void DropTwinLines(std::vector<std::string>& lines, size_t first, const char* tw
                 lines.end());
 }
 
+// Marks the lines from `first` on that Task Manager has disabled: their
+// location's approval key holds a value of the entry's name that says so.
+void MarkDisabledLines(const StartupLocation& location, bool wow64, std::vector<std::string>& lines,
+                       size_t first) {
+    const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
+    if (!place || first == lines.size()) return;
+    RegKey key =
+        OpenKey(place->root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
+                std::string(place->keyPath), KEY_QUERY_VALUE | NativeView(wow64));
+    if (!key) return;
+    for (size_t i = first; i < lines.size(); ++i) {
+        DWORD type = 0;
+        std::string data;
+        if (ReadRawValue(key.get(), Widen(LineToEntry(lines[i]).Name), type, data) &&
+            SaysDisabled(type, data)) {
+            lines[i] += kDisabledMark;
+        }
+    }
+}
+
+// Task Manager's approval keys, one target each.
+std::vector<WatchTarget> ApprovalWatchTargets(bool wow64) {
+    std::vector<WatchTarget> targets;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.only64Bit && !wow64) continue;
+        const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
+        if (!place) continue;
+        WatchTarget target;
+        target.tag = std::string(location.tag) + " (approval)";
+        target.root =
+            place->root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+        target.keyPath = Widen(place->keyPath);
+        target.view = NativeView(wow64);
+        targets.push_back(std::move(target));
+    }
+    return targets;
+}
+
 }  // namespace
 
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
@@ -38,6 +79,7 @@ std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringP
         const size_t first = lines.size();
         KindOf(location).Read(location, wow64, log, problems, lines);
         if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
+        MarkDisabledLines(location, wow64, lines, first);
     }
     if (problems) problems->EndScan();
     return lines;
@@ -55,6 +97,8 @@ std::vector<WatchTarget> StartupWatchTargets(bool wow64) {
         });
         if (!watched) targets.push_back(std::move(target));
     }
+    // Task Manager's switches: one turned back on is a new entry.
+    for (WatchTarget& target : ApprovalWatchTargets(wow64)) targets.push_back(std::move(target));
     return targets;
 }
 

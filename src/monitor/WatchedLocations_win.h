@@ -13,11 +13,12 @@ namespace pellaro {
 
 // Every location in table order, the rows marked 64-bit only on 64-bit
 // Windows alone. Each location's text is logged (Verbose) before it is read.
+// A line Task Manager has disabled ends with kDisabledMark.
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
                                               RecurringProblems* problems = nullptr);
 
 // Every location of this system as a target of change notifications, in
-// the view and folder its reading uses.
+// the view and folder its reading uses, then Task Manager's approval keys.
 std::vector<WatchTarget> StartupWatchTargets(bool wow64);
 
 }  // namespace pellaro

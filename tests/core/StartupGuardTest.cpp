@@ -11,6 +11,7 @@
 
 #include "FakeLogEnvironment.h"
 #include "lists/ListFile.h"
+#include "monitor/StartupApproval.h"
 #include "monitor/StartupGuard.h"
 
 using namespace pellaro;
@@ -204,6 +205,33 @@ TEST(StartupGuard, TheBlackListActsBeforeAnyWarningAndAnswersAreKept) {
     EXPECT_EQ(ParseListText(store.files[kBlackListFile]), (Names{Line("Bad"), Line("New")}));
     EXPECT_EQ(ParseListText(store.files[kWhiteListFile]), Names{Line("Other")});
     EXPECT_EQ(store.journal.size(), 3u);
+}
+
+// What Task Manager disabled is listed apart and never asked about, nor
+// removed by the black list, since Windows does not start it; switched back
+// on, it is new: warned about once (or removed when black-listed).
+TEST(StartupGuard, ADisabledEntryIsJudgedOnlyWhenSwitchedBackOn) {
+    MemoryStore store;
+    store.files[kBlackListFile] = Line("Bad") + "\r\n";
+    store.entries = {Line("Old")};
+    ProgramRun run(store);
+    run.guard.Scan();
+    store.entries = {Line("Old") + kDisabledMark, Line("Quiet") + kDisabledMark,
+                     Line("Bad") + kDisabledMark};
+    EXPECT_EQ(run.ScanWarned(), Names{}) << "switching off asks nothing";
+    EXPECT_EQ(run.guard.DisabledLines(), (Names{Line("Old"), Line("Quiet"), Line("Bad")}));
+    EXPECT_FALSE(run.guard.Snapshot().Contains(Line("Old")));
+    EXPECT_EQ(store.entries.size(), 3u) << "nothing removed while disabled";
+
+    store.entries = {Line("Old"), Line("Quiet") + kDisabledMark, Line("Bad")};
+    EXPECT_EQ(run.ScanWarned(), Names{"Old"});
+    EXPECT_EQ(store.entries, (Names{Line("Old"), Line("Quiet") + kDisabledMark}))
+        << "the black list acts once it is on";
+    EXPECT_EQ(run.ScanWarned(), Names{}) << "answered: known";
+    const auto& lines = run.log.Lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.ends_with("Re-enabled : " + Line("Old"));
+    }));
 }
 
 // A removed line is no longer known: what comes back is judged again, also
