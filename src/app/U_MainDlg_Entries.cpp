@@ -69,6 +69,7 @@ void TMainDlg::LogPlanted(const std::vector<TSuEntry>& entries) {
 void TMainDlg::Warn(const TSuEntry& entry) {
     LogPlanted({entry});
     warningDlg_.Entry = entry;
+    warningDlg_.ReEnabled = guard_.WasReEnabled(entry);
     warningDlg_.ShowWarning(instance_, Handle());
 }
 

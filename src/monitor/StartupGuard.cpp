@@ -159,14 +159,20 @@ std::vector<std::string> StartupGuard::TakeDisabledLines(std::vector<std::string
             enabled.push_back(std::move(line));
         }
     }
+    reEnabled_.clear();
     for (const std::string& line : enabled) {
         if (std::find(disabled_.begin(), disabled_.end(), line) != disabled_.end()) {
             LogAdd(log_, "Re-enabled : " + line, kLogInfo);
+            reEnabled_.push_back(line);
         }
     }
     disabledChanged_ = disabledChanged_ || disabled != disabled_;
     disabled_ = std::move(disabled);
     return enabled;
+}
+
+bool StartupGuard::WasReEnabled(const TSuEntry& entry) const {
+    return std::find(reEnabled_.begin(), reEnabled_.end(), EntryToLine(entry)) != reEnabled_.end();
 }
 
 void StartupGuard::AddToWhiteList(const std::vector<TSuEntry>& entries) {

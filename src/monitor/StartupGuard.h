@@ -74,6 +74,8 @@ public:
     // The entries Task Manager has disabled, as read by the last scan (their
     // lines without the mark): listed, never judged until switched back on.
     const std::vector<std::string>& DisabledLines() const { return disabled_; }
+    // Whether the last scan found this entry switched back on.
+    bool WasReEnabled(const TSuEntry& entry) const;
     EntryLineList& WhiteList() { return whiteList_; }
     EntryLineList& BlackList() { return blackList_; }
 
@@ -94,6 +96,7 @@ private:
     GuardPrompts& prompts_;
     std::vector<std::string> disabled_;
     bool disabledChanged_ = false;
+    std::vector<std::string> reEnabled_;
     TKLog* log_;
     std::string programPath_;
     EntryLineList snapshot_;

@@ -30,6 +30,8 @@ void TWarningDlg::OnInit() {
     const std::string planted = PlantedProgram(Entry);
     if (!planted.empty()) {
         SetWindowTextW(Item(IDC_WARN_STARTS_TXT), Widen("Windows starts " + planted).c_str());
+    } else if (ReEnabled) {
+        SetWindowTextW(Item(IDC_WARN_STARTS_TXT), L"Re-enabled");
     }
     const int buttons[] = {IDC_WARN_WHITE_BTN, IDC_WARN_BLACK_BTN, IDC_WARN_REMOVE_BTN};
     const int icons[] = {IDI_BTN_WHITE, IDI_BTN_BLACK, IDI_BTN_REMOVE};

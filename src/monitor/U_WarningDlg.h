@@ -26,6 +26,7 @@ public:
 
     // The entry shown; the scan copies the new entry here.
     TSuEntry Entry;
+    bool ReEnabled = false;  // switched back on after Task Manager had it off
 
     // Shows `Entry` topmost, centred on the screen, and waits for the user.
     // The main window is disabled meanwhile, also when it sits in the tray.

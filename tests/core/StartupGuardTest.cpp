@@ -225,6 +225,8 @@ TEST(StartupGuard, ADisabledEntryIsJudgedOnlyWhenSwitchedBackOn) {
 
     store.entries = {Line("Old"), Line("Quiet") + kDisabledMark, Line("Bad")};
     EXPECT_EQ(run.ScanWarned(), Names{"Old"});
+    EXPECT_TRUE(run.guard.WasReEnabled(LineToEntry(Line("Old"))));
+    EXPECT_FALSE(run.guard.WasReEnabled(LineToEntry(Line("Quiet"))));
     EXPECT_EQ(store.entries, (Names{Line("Old"), Line("Quiet") + kDisabledMark}))
         << "the black list acts once it is on";
     EXPECT_EQ(run.ScanWarned(), Names{}) << "answered: known";

@@ -68,7 +68,9 @@ TEST_F(MainDlgTest, AnEntryDisabledByTaskManagerIsListedMarkedAndAskedAboutOnlyW
     SetApproval(Approval(false));
     PumpUntil([&] { return warnings.Answered() >= 1; }, 10000);
     EXPECT_EQ(warnings.Answered(), 1);
-    EXPECT_TRUE(warnings.SeenSoFar(0).starts_with(Widen(std::string(kName) + "|"))) << "re-enabled";
+    const std::wstring seen = warnings.SeenSoFar(0);
+    EXPECT_TRUE(seen.starts_with(Widen(std::string(kName) + "|"))) << seen;
+    EXPECT_NE(seen.find(L"|Re-enabled|"), std::wstring::npos) << seen;
     PumpUntil([] { return false; }, 2500);
     EXPECT_EQ(warnings.Answered(), 1) << "asked once";
     DeleteApproval();
