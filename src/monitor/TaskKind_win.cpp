@@ -4,13 +4,31 @@
 #include "monitor/StartupReader_win.h"
 #include "monitor/TaskService_win.h"
 #include "monitor/TaskXml_win.h"
+#include "actions/FileUtils_win.h"
+#include "win32/FolderWalk.h"
 #include "win32/Handles.h"
+#include "win32/Wow64.h"
 #include "win32/SystemError.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
 
 namespace {
+
+// Every task file's path, size and last-write time, in one text; none when
+// the Tasks folder cannot be listed.
+std::optional<std::string> TaskFilesSign() {
+    FsRedirectionOff redirectionOff;
+    if (!WideDirectoryExists(TasksFolder())) return std::nullopt;
+    std::string sign;
+    WalkFolder(TasksFolder(), true, [&](const FolderEntry& file) {
+        sign += file.relative + '\t' + std::to_string(file.data.nFileSizeLow) + '\t' +
+                std::to_string(file.data.ftLastWriteTime.dwLowDateTime) + '\t' +
+                std::to_string(file.data.ftLastWriteTime.dwHighDateTime) + '\n';
+        return true;
+    });
+    return sign;
+}
 
 RemovalResult Refused(const std::string& path, HRESULT result, TKLog* log) {
     if (result == E_ACCESSDENIED) {
@@ -68,16 +86,20 @@ std::string TaskSchedule(const std::string& taskPath) {
 }
 
 // The tasks are read again only after a change: the change watcher watches
-// every task folder and counts what it sees. Without it (or after this
-// adapter's own change), every read is a full one.
+// every task folder and counts what it sees. Without it, the task files'
+// names, sizes and times tell; where they cannot be listed either (or after
+// this adapter's own change), every read is a full one.
 void TaskKind::Read(const StartupLocation& location, bool, TKLog* log, RecurringProblems* problems,
                     std::vector<std::string>& lines) const {
     const unsigned changes = changes_->changes;
-    if (changes_->watched && changes == seenChanges_ && !stale_) {
+    const bool watched = changes_->watched && changes == seenChanges_;
+    std::optional<std::string> files = watched ? filesSign_ : TaskFilesSign();
+    if (!stale_ && (watched || (files && files == filesSign_))) {
         lines.insert(lines.end(), cached_.begin(), cached_.end());
         return;
     }
     seenChanges_ = changes;
+    filesSign_ = std::move(files);
     stale_ = false;
     cached_.clear();
     for (const ReadTask& task : reader_.ReadAll(log, problems)) {

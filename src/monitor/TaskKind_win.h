@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "monitor/EntryKind_win.h"
@@ -39,7 +40,8 @@ private:
     mutable std::vector<std::string> cached_;
     std::shared_ptr<ChangeCount> changes_ = std::make_shared<ChangeCount>();
     mutable unsigned seenChanges_ = 0;
-    mutable bool stale_ = true;  // changed by this adapter
+    mutable std::optional<std::string> filesSign_;  // TaskFilesSign at the last full read
+    mutable bool stale_ = true;                     // changed by this adapter
 };
 
 // When a task runs, for the status bar: "Runs at logon, daily"; "Runs when
