@@ -18,6 +18,8 @@ command -v makensis >/dev/null 2>&1 || need=1
 command -v zip >/dev/null 2>&1 || need=1
 command -v unzip >/dev/null 2>&1 || need=1
 command -v clang-format >/dev/null 2>&1 || need=1
+command -v openssl >/dev/null 2>&1 || need=1      # test certificates
+command -v osslsigncode >/dev/null 2>&1 || need=1 # signed test programs
 
 if [ -z "$need" ]; then
   exit 0
@@ -31,6 +33,6 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 dpkg --add-architecture i386
 apt-get update -q
-packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth cmake make g++ googletest libgtest-dev nsis zip unzip clang-format"
+packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth cmake make g++ googletest libgtest-dev nsis zip unzip clang-format openssl osslsigncode"
 # shellcheck disable=SC2086
 apt-get install -y -q --no-install-recommends $packages
