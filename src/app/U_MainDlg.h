@@ -24,6 +24,7 @@
 #include "app/U_SettingsDlg.h"
 #include "lists/U_EditorDlg.h"
 #include "monitor/ChangeWatcher_win.h"
+#include "monitor/ProgramChecker_win.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
 #include "monitor/GuardStore_win.h"
@@ -163,6 +164,8 @@ private:
     Handled OnChangeNotified(WPARAM event, size_t target);
     void StartWatchingChanges();
     void FollowMovedFolders();
+    Handled OnProgramChecked();
+    void ShowPublisher(const ProgramFacts& facts);
     Handled OnTaskbarCreated();
     // The deferred work: the wanted scan, the start-up update check, the
     // close. Runs when nothing of the main window is on the stack.
@@ -243,6 +246,8 @@ private:
     bool inTray_ = false;
     bool hideWhenTrayShows_ = false;
     std::unique_ptr<ChangeWatcher> watcher_;
+    std::unique_ptr<ProgramChecker> checker_;
+    bool publisherLogged_ = false;     // for the warning open now
     std::vector<bool> unarmedLogged_;  // per watch target: its failure is in the log
     bool startupCheckWanted_ = false;
     bool quietUpdateCheck_ = false;

@@ -56,6 +56,25 @@ void TMainDlg::ScanEntries() {
     layout_.AutoSizeColumns();
 }
 
+// Who made the warned entry's program, in the log once it is known.
+void TMainDlg::ShowPublisher(const ProgramFacts& facts) {
+    if (publisherLogged_ || facts.signature == Signature::kChecking) return;
+    publisherLogged_ = true;
+    LogAdd(&log_,
+           "Publisher : " + PublisherText(facts) + " : " + facts.path + " : " +
+               EntryToLine(warningDlg_.Entry),
+           kLogInfo);
+}
+
+// A check ended: the open warning shows what is known now.
+TMainDlg::Handled TMainDlg::OnProgramChecked() {
+    if (!checker_ || !warningDlg_.Handle()) return 0;
+    const ProgramFacts facts = checker_->Facts(warningDlg_.Entry);
+    warningDlg_.ShowFacts(facts);
+    ShowPublisher(facts);
+    return 0;
+}
+
 // A planted program is named in the log too, beside the warning's line.
 void TMainDlg::LogPlanted(const std::vector<TSuEntry>& entries) {
     for (const TSuEntry& entry : entries) {
@@ -70,6 +89,11 @@ void TMainDlg::Warn(const TSuEntry& entry) {
     LogPlanted({entry});
     warningDlg_.Entry = entry;
     warningDlg_.ReEnabled = guard_.WasReEnabled(entry);
+    publisherLogged_ = false;
+    ProgramFacts facts;
+    if (checker_) facts = checker_->Facts(entry);
+    warningDlg_.Facts = facts;
+    ShowPublisher(facts);
     warningDlg_.ShowWarning(instance_, Handle());
 }
 

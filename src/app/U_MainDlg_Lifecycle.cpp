@@ -54,6 +54,7 @@ void TMainDlg::AppEvtActivate() {
     // 7. The start-up header; change notifications are armed first, so
     //    that it can say whether they are active.
     StartWatchingChanges();
+    checker_ = std::make_unique<ProgramChecker>(Handle(), kProgramCheckedMessage);
     WriteStartupHeader(caption);
 
     // 8. The white and black lists; what the journal's folder holds that
@@ -170,6 +171,7 @@ void TMainDlg::FormClose() {
     KillTimer(Handle(), kScanTimer);
     KillTimer(Handle(), kChangeTimer);
     watcher_.reset();  // its thread ends here
+    checker_.reset();  // and its, after the check under way
     guard_.Close();
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));
     if (!virtualStore.empty()) {

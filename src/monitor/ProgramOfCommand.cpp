@@ -66,11 +66,18 @@ class Resolver {
 public:
     explicit Resolver(const ProgramLookup& lookup) : lookup_(lookup) {}
 
-    // A path as it is (with ".exe" where Windows adds it); a bare name
-    // along the search folders.
-    std::string File(const std::string& name, const char* extension = ".exe") const {
+    // A full path as it is (with ".exe" where Windows adds it); a bare name
+    // or a relative path ("System32\drivers\x.sys") along the search
+    // folders.
+    std::string File(const std::string& given, const char* extension = ".exe") const {
+        // A driver's image path as the kernel writes it.
+        std::string name = given;
+        if (StartsText(name, "\\SystemRoot\\"))
+            name = lookup_.expand("%SystemRoot%" + name.substr(11));
+        if (StartsText(name, "\\??\\")) name = name.substr(4);
         if (name.empty()) return name;
-        if (name.find_first_of("\\/:") != std::string::npos) {
+        if (name.find(':') != std::string::npos || name.starts_with('\\') ||
+            name.starts_with('/')) {
             if (!lookup_.exists(name) && lookup_.exists(name + extension)) return name + extension;
             return name;
         }

@@ -33,6 +33,7 @@ void TWarningDlg::OnInit() {
     } else if (ReEnabled) {
         SetWindowTextW(Item(IDC_WARN_STARTS_TXT), L"Re-enabled");
     }
+    ShowFacts(Facts);
     const int buttons[] = {IDC_WARN_WHITE_BTN, IDC_WARN_BLACK_BTN, IDC_WARN_REMOVE_BTN};
     const int icons[] = {IDI_BTN_WHITE, IDI_BTN_BLACK, IDI_BTN_REMOVE};
     for (int i = 0; i < 3; ++i) {
@@ -41,6 +42,22 @@ void TWarningDlg::OnInit() {
     }
     CenterOnOwner();  // no owner: the screen's work area
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+}
+
+// A program not signed, not valid or missing gets the warning sign beside
+// its text, not a colour alone.
+void TWarningDlg::ShowFacts(const ProgramFacts& facts) {
+    Facts = facts;
+    if (!Handle()) return;
+    SetWindowTextW(Item(IDC_WARN_PUBLISHER_TXT), Widen(PublisherText(facts)).c_str());
+    SetWindowTextW(Item(IDC_WARN_DESCRIPTION_TXT), Widen(facts.description).c_str());
+    HWND sign = Item(IDC_WARN_DOUBT_ICO);
+    if (IsDoubtful(facts.signature)) {
+        const auto icon = static_cast<HICON>(LoadImageW(
+            nullptr, IDI_WARNING, IMAGE_ICON, ScaleForScreen(16), ScaleForScreen(16), LR_SHARED));
+        SendMessageW(sign, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    }
+    ShowWindow(sign, IsDoubtful(facts.signature) ? SW_SHOWNA : SW_HIDE);
 }
 
 // Each button acts and then closes; when the action raises (a list file

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "monitor/PloFct.h"
+#include "monitor/ProgramFacts.h"
 #include "ui/ModalDialog_win.h"
 #include "win32/Handles.h"
 
@@ -27,6 +28,11 @@ public:
     // The entry shown; the scan copies the new entry here.
     TSuEntry Entry;
     bool ReEnabled = false;  // switched back on after Task Manager had it off
+    // Who made the entry's program, as known when the dialog opens.
+    ProgramFacts Facts;
+
+    // Shows newer facts of the program while the dialog is open.
+    void ShowFacts(const ProgramFacts& facts);
 
     // Shows `Entry` topmost, centred on the screen, and waits for the user.
     // The main window is disabled meanwhile, also when it sits in the tray.

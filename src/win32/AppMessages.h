@@ -9,9 +9,10 @@ namespace pellaro {
 enum AppMessage : UINT {
     kTrayCallbackMessage = WM_APP + 1,  // the tray icon's events, to the main window
     kStartupMessage,                    // start-up, posted by the first activation
-    kUpdateDoneMessage,   // the update check ended: its question runs with the engine unwound
-    kChangeMessage,       // the change watcher: a location changed
-    kHttpOutcomeMessage,  // an update request's outcome, to the engine's window
+    kUpdateDoneMessage,      // the update check ended: its question runs with the engine unwound
+    kChangeMessage,          // the change watcher: a location changed
+    kHttpOutcomeMessage,     // an update request's outcome, to the engine's window
+    kProgramCheckedMessage,  // the program checker learnt who made a program
 };
 
 }  // namespace pellaro

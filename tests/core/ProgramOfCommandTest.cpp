@@ -22,6 +22,7 @@ ProgramLookup Machine() {
         "C:\\Windows\\System32\\mshta.exe",
         "C:\\Windows\\System32\\svchost.exe",
         "C:\\Windows\\System32\\WindowsPowerShell\\v1.0\\powershell.exe",
+        "C:\\Windows\\System32\\drivers\\pt.sys",
         "C:\\Program Files\\Tool\\tool.exe",
         "C:\\Program Files\\Acme Tool\\tool.exe",
         "C:\\x\\evil.dll",
@@ -98,6 +99,9 @@ TEST(ProgramOfCommand, TheFileThatRunsForRealLookingCommands) {
         {"\"C:\\Program Files\\Tool\\tool.exe\" /check | C:\\v\\second.exe",
          "C:\\Program Files\\Tool\\tool.exe"},
         {"cmd.exe /c \"C:\\x\\a.bat | more\"", "C:\\x\\a.bat"},
+        {"\\SystemRoot\\System32\\drivers\\pt.sys", "C:\\Windows\\System32\\drivers\\pt.sys"},
+        {"System32\\drivers\\pt.sys", "C:\\Windows\\System32\\drivers\\pt.sys"},
+        {"\\??\\C:\\x\\evil.dll", "C:\\x\\evil.dll"},
     };
     const ProgramLookup lookup = Machine();
     for (const auto& c : cases) {

@@ -80,6 +80,7 @@ TEST(TypicalEventE2e, WarnedBlackListedRemovedAndLaterRemovedWithoutAQuestion) {
     const std::vector<std::string> expected = {
         "New Startup Entry detected :\t\tLocation : HKCU:Run\tName : PT Typical\tCommand : " +
             command + "\t",
+        "Publisher : File not found : C:\\Tools\\typical.exe : " + line,
         "Adding to black list : " + line,
         "Removing : " + line,
         "Removing : " + line,

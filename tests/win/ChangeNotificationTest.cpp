@@ -30,7 +30,8 @@ protected:
     // in its edit boxes: name, command, location.
     std::wstring WarningNumber(const test::DialogAnswerer& warnings, int count) {
         PumpUntil([&] { return warnings.Answered() >= count; }, kNoticeWithin);
-        return warnings.Answered() >= count ? warnings.SeenSoFar(count - 1) : L"(none)";
+        return warnings.Answered() >= count ? test::FirstTexts(warnings.SeenSoFar(count - 1), 3)
+                                            : L"(none)";
     }
 };
 

@@ -242,7 +242,9 @@ TEST_F(OneThreadTest, AValueWrittenStraightBackIsJudgedAgain) {
     EXPECT_FALSE(test::UserRunValueExists("PT Back Black")) << "removed again by the black list";
     ASSERT_EQ(warnings.Answered(), 1) << "the user's removal is asked about again";
     EXPECT_NE(warnings.Seen()[0].find(L"PT Back User"), std::wstring::npos);
-    EXPECT_EQ(dlg_->Log()->Lines()[1].substr(dlg_->Log()->Lines()[1].rfind('\t') + 1),
+    // The newest lines first: the warning (with who made its program), then
+    // the black list's removal.
+    EXPECT_EQ(dlg_->Log()->Lines()[2].substr(dlg_->Log()->Lines()[2].rfind('\t') + 1),
               "Auto remove : PT Back Black [C:\\b.exe]")
         << ::testing::PrintToString(dlg_->Log()->Lines());
 }

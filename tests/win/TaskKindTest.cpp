@@ -154,12 +154,16 @@ TEST_F(MainDlgTest, ATaskInAnyTaskFolderRaisesItsWarning) {
         return warnings.SeenSoFar(count - 1);
     };
     ASSERT_TRUE(tasks.Write(kTaskPath));
-    EXPECT_EQ(warned(1), Widen(std::string(kTaskPath) + "|" + kCommand + "|Task|"));
+    // Name, command and location first (the command holds a "|" of its own).
+    EXPECT_TRUE(warned(1).starts_with(Widen(std::string(kTaskPath) + "|" + kCommand + "|Task|")))
+        << warned(1);
 
     tasks.MakeFolder("\\Later");
     test::PumpUntil([] { return false; }, 300);  // the new folder's own scan
     ASSERT_TRUE(tasks.Write("\\PellaroTest\\Later\\Made"));
-    EXPECT_EQ(warned(2), Widen(std::string("\\PellaroTest\\Later\\Made|") + kCommand + "|Task|"));
+    EXPECT_TRUE(warned(2).starts_with(
+        Widen(std::string("\\PellaroTest\\Later\\Made|") + kCommand + "|Task|")))
+        << warned(2);
 }
 
 // "Run now" runs the task's actions (here one that leaves a file), not its

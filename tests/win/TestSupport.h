@@ -63,6 +63,17 @@ private:
     TKLog log_;
 };
 
+// The first `count` of the "|"-ended texts a dialog showed (name, command
+// and location of a warning), without what follows them.
+inline std::wstring FirstTexts(const std::wstring& seen, int count) {
+    size_t end = 0;
+    for (int i = 0; i < count && end != std::wstring::npos; ++i) {
+        end = seen.find(L'|', end);
+        if (end != std::wstring::npos) ++end;
+    }
+    return end == std::wstring::npos ? seen : seen.substr(0, end);
+}
+
 // Answers the dialogs with a given caption that this process shows, from a
 // second thread: each one gets the command (a button's id), or WM_CLOSE
 // (the close box) when the command is 0. Counts them, and the most that

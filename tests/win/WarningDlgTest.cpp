@@ -51,8 +51,8 @@ TEST(WarningDialog, EachButtonActsOnTheEntryAndCloses) {
         EXPECT_EQ(actions.calls,
                   std::vector<std::string>{std::string(c.call) + " " + EntryToLine(kEntry)});
         ASSERT_EQ(user.Seen().size(), 1u);
-        EXPECT_EQ(user.Seen()[0], L"PT Tool|C:\\Tools\\t.exe -q|HKCU:Run|")
-            << "name, command and type, in tab order";
+        EXPECT_EQ(user.Seen()[0], L"PT Tool|C:\\Tools\\t.exe -q|HKCU:Run|Checking...|")
+            << "name, command and type, in tab order; who made it not known yet";
     }
 }
 

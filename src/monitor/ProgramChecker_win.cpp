@@ -1,0 +1,123 @@
+#include "monitor/ProgramChecker_win.h"
+
+#include <objbase.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "actions/FileUtils_win.h"
+#include "app/U_ZaltUtils_win.h"
+#include "monitor/ProgramFacts_win.h"
+#include "monitor/ProgramOfCommand.h"
+#include "win32/WideText.h"
+#include "win32/Wow64.h"
+
+namespace pellaro {
+
+namespace {
+
+// A file's size and last-write time; none when it is not there.
+std::optional<std::pair<uint64_t, uint64_t>> SizeAndTime(const std::string& path) {
+    FsRedirectionOff redirectionOff;
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    if (path.empty() || !GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) {
+        return std::nullopt;
+    }
+    return std::pair{(static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                     (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                         data.ftLastWriteTime.dwLowDateTime};
+}
+
+const ProgramLookup& SystemLookup() {
+    static const ProgramLookup lookup = [] {
+        ProgramLookup made;
+        made.expand = ExpandVariables;
+        made.exists = [](const std::string& path) {
+            FsRedirectionOff redirectionOff;  // a path into the 64-bit system folder
+            return WideFileExists(path);
+        };
+        wchar_t windows[MAX_PATH] = {};
+        GetWindowsDirectoryW(windows, MAX_PATH);
+        made.searchFolders = {SystemFolder(), Narrow(windows)};
+        const std::string path = ExpandVariables("%PATH%");
+        for (size_t start = 0; start < path.size();) {
+            const size_t end = std::min(path.find(';', start), path.size());
+            if (end > start) made.searchFolders.push_back(path.substr(start, end - start));
+            start = end + 1;
+        }
+        return made;
+    }();
+    return lookup;
+}
+
+}  // namespace
+
+std::string ProgramOfEntry(const TSuEntry& entry) {
+    return ProgramOfCommand(entry.Command, SystemLookup());
+}
+
+ProgramChecker::ProgramChecker(HWND window, UINT message)
+    : window_(window), message_(message), thread_([this] { Run(); }) {}
+
+ProgramChecker::~ProgramChecker() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
+    ProgramFacts facts;
+    facts.path = ProgramOfEntry(entry);
+    const auto stamp = SizeAndTime(facts.path);
+    if (!stamp) {
+        facts.signature = Signature::kMissing;
+        return facts;
+    }
+    const std::lock_guard lock(mutex_);
+    const auto known = known_.find(facts.path);
+    if (known != known_.end() && known->second.size == stamp->first &&
+        known->second.time == stamp->second) {
+        return known->second.facts;
+    }
+    if (std::find(queue_.begin(), queue_.end(), facts.path) == queue_.end()) {
+        queue_.push_back(facts.path);
+        wake_.notify_one();
+    }
+    return facts;
+}
+
+size_t ProgramChecker::ChecksDone() const {
+    const std::lock_guard lock(mutex_);
+    return checksDone_;
+}
+
+// Each check is made outside the lock; its result is kept under the size
+// and time the file had before the check, so a file changed during it is
+// checked again.
+void ProgramChecker::Run() {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    for (;;) {
+        std::string path;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) break;
+            path = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        const auto stamp = SizeAndTime(path);
+        ProgramFacts facts = ReadProgramFacts(path);
+        {
+            const std::lock_guard lock(mutex_);
+            if (stamp) known_[path] = {stamp->first, stamp->second, std::move(facts)};
+            ++checksDone_;
+        }
+        PostMessageW(window_, message_, 0, 0);
+    }
+    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+}  // namespace pellaro

@@ -1,0 +1,58 @@
+// Finds out who made the program behind each entry, on a thread of its own,
+// so that no scan and no warning waits for a signature check (a large file
+// takes a few hundred milliseconds). What it learns is kept by path, size
+// and last-write time: a file is checked again only when it changed. A
+// message is posted to the window after each check.
+#pragma once
+
+#include <windows.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "monitor/PloFct.h"
+#include "monitor/ProgramFacts.h"
+
+namespace pellaro {
+
+// The program file of an entry as Windows would run it (ProgramOfCommand,
+// with this system's variables, files and search folders).
+std::string ProgramOfEntry(const TSuEntry& entry);
+
+class ProgramChecker {
+public:
+    ProgramChecker(HWND window, UINT message);
+    // Ends the thread after the check under way.
+    ~ProgramChecker();
+    ProgramChecker(const ProgramChecker&) = delete;
+    ProgramChecker& operator=(const ProgramChecker&) = delete;
+
+    // What is known of the entry's program now: kChecking until its check
+    // is done, which is then asked for. Never waits.
+    ProgramFacts Facts(const TSuEntry& entry);
+    // How many checks were done (for the benchmark).
+    size_t ChecksDone() const;
+
+private:
+    struct Known {
+        uint64_t size = 0;
+        uint64_t time = 0;
+        ProgramFacts facts;
+    };
+    void Run();
+
+    HWND window_;
+    UINT message_;
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::string> queue_;
+    std::map<std::string, Known> known_;  // by path
+    size_t checksDone_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
+}  // namespace pellaro
