@@ -51,13 +51,19 @@ void AppendUtf8AsUtf16Le(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string ExportBytes(const std::vector<TSuEntry>& rows, std::string_view separator) {
+std::string ExportBytes(const std::vector<TSuEntry>& rows, std::string_view separator,
+                        const std::vector<std::vector<std::string>>& extras) {
     std::string bytes = "\xFF\xFE";
     for (size_t i = 0; i < rows.size(); ++i) {
         if (i > 0) AppendUtf8AsUtf16Le(bytes, "\r\n");
         const TSuEntry& row = rows[i];
         AppendUtf8AsUtf16Le(bytes, row.Location + std::string(separator) + row.Name +
                                        std::string(separator) + row.Command);
+        if (i < extras.size()) {
+            for (const std::string& field : extras[i]) {
+                AppendUtf8AsUtf16Le(bytes, std::string(separator) + field);
+            }
+        }
     }
     return bytes;
 }

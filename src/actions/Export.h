@@ -12,9 +12,11 @@ namespace pellaro {
 inline constexpr char kSearchAddress[] = "https://www.google.com/search?q=";
 
 // The export file: FF FE, then the rows in UTF-16 LE, each Location,
-// separator, Name, separator, Command; CR LF between rows, none after the
-// last; no header, no quoting.
-std::string ExportBytes(const std::vector<TSuEntry>& rows, std::string_view separator);
+// separator, Name, separator, Command, and where `extras` has a row's
+// fields (publisher, description), each after a separator too; CR LF
+// between rows, none after the last; no header, no quoting.
+std::string ExportBytes(const std::vector<TSuEntry>& rows, std::string_view separator,
+                        const std::vector<std::vector<std::string>>& extras = {});
 
 // The name searched for: a final ".lnk" (ASCII letters without case) cut off.
 std::string SearchText(std::string_view name);

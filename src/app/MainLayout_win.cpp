@@ -78,7 +78,7 @@ void MainLayout::Create(HWND parent, HINSTANCE instance) {
                   WS_EX_CLIENTEDGE);
     ListView_SetExtendedListViewStyle(
         list_, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER);
-    AddEntryColumns(list_, 120);
+    AddEntryColumns(list_, 120, true);
     listImages_ = LoadIconList(instance, Scale(16), {IDI_LIST_STARTUP, IDI_LIST_REGISTRY});
     ListView_SetImageList(list_, listImages_.get(), LVSIL_SMALL);
 

@@ -137,6 +137,9 @@ TMainDlg::Handled TMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
 TMainDlg::Handled TMainDlg::OnCreate() {
     layout_.Create(Handle(), instance_);
     entryList_.Attach(layout_.List(), true);
+    entryList_.SetFactsSource([this](const TSuEntry& entry) {
+        return checker_ ? checker_->Listed(entry) : ProgramFacts{};
+    });
     return 0;
 }
 
@@ -176,6 +179,10 @@ TMainDlg::Handled TMainDlg::OnTimer(UINT_PTR timer) {
         case kChangeTimer:
             KillTimer(Handle(), kChangeTimer);
             ScanEntries();
+            break;
+        case kFactsTimer:
+            KillTimer(Handle(), kFactsTimer);
+            entryList_.RefreshFacts();
             break;
         default: break;
     }

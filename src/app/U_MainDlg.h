@@ -137,6 +137,8 @@ private:
     // one scan, this long after the last one.
     static constexpr UINT_PTR kChangeTimer = 4;
     static constexpr UINT kChangeDelay = 20;
+    static constexpr UINT_PTR kFactsTimer = 6;
+    static constexpr UINT kFactsDelay = 250;
     // While a program fights the removal of its entry (a removal repeated in
     // the last few seconds), a change scans after half a second: each turn
     // of the fight then costs two scans a second, not fifty.

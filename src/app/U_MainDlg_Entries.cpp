@@ -66,9 +66,12 @@ void TMainDlg::ShowPublisher(const ProgramFacts& facts) {
            kLogInfo);
 }
 
-// A check ended: the open warning shows what is known now.
+// A check ended: the open warning shows what is known now, and the list
+// soon after (checks come in bursts: one refresh for many).
 TMainDlg::Handled TMainDlg::OnProgramChecked() {
-    if (!checker_ || !warningDlg_.Handle()) return 0;
+    if (!checker_) return 0;
+    SetTimer(Handle(), kFactsTimer, kFactsDelay, nullptr);
+    if (!warningDlg_.Handle()) return 0;
     const ProgramFacts facts = checker_->Facts(warningDlg_.Entry);
     warningDlg_.ShowFacts(facts);
     ShowPublisher(facts);
@@ -199,10 +202,13 @@ void TMainDlg::RightClickMenuPopup(HMENU menu) {
 // that cannot be written is reported and not opened.
 void TMainDlg::ExportList(const std::string& separator, const std::string& fileName) {
     std::vector<TSuEntry> rows;
-    for (int row = 0; row < entryList_.RowCount(); ++row)
+    std::vector<std::vector<std::string>> whoMadeThem;
+    for (int row = 0; row < entryList_.RowCount(); ++row) {
         rows.push_back(entryList_.ItemToEntry(row));
+        whoMadeThem.push_back(entryList_.FactsTexts(row));
+    }
     const std::string path = GetDataFolder(options_.programPath, kAppTitle) + fileName;
-    if (!WriteFileAtomically(path, ExportBytes(rows, separator))) {
+    if (!WriteFileAtomically(path, ExportBytes(rows, separator, whoMadeThem))) {
         throw Win32Error("Unable to write " + path, GetLastError());
     }
     ShellRun(path);

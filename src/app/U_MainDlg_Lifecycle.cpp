@@ -170,6 +170,7 @@ void TMainDlg::FormClose() {
     EnterPhase(Phase::kClosed);
     KillTimer(Handle(), kScanTimer);
     KillTimer(Handle(), kChangeTimer);
+    KillTimer(Handle(), kFactsTimer);
     watcher_.reset();  // its thread ends here
     checker_.reset();  // and its, after the check under way
     guard_.Close();

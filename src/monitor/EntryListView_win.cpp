@@ -12,9 +12,10 @@
 
 namespace pellaro {
 
-void AddEntryColumns(HWND listView, int width) {
-    const UINT captions[] = {IDS_COL_LOCATION, IDS_COL_NAME, IDS_COL_COMMAND};
-    for (int i = 0; i < 3; ++i) {
+void AddEntryColumns(HWND listView, int width, bool whoMadeIt) {
+    const UINT captions[] = {IDS_COL_LOCATION, IDS_COL_NAME, IDS_COL_COMMAND, IDS_COL_PUBLISHER,
+                             IDS_COL_DESCRIPTION};
+    for (int i = 0; i < (whoMadeIt ? 5 : 3); ++i) {
         std::wstring caption = ResourceText(captions[i]);
         LVCOLUMNW column = {};
         column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
@@ -26,7 +27,8 @@ void AddEntryColumns(HWND listView, int width) {
 }
 
 void AutoSizeEntryColumns(HWND listView) {
-    for (int column = 0; column < 3; ++column) {
+    const int columns = Header_GetItemCount(ListView_GetHeader(listView));
+    for (int column = 0; column < columns; ++column) {
         ListView_SetColumnWidth(listView, column, LVSCW_AUTOSIZE_USEHEADER);
     }
 }
@@ -84,7 +86,28 @@ void EntryListView::Rebuild(const std::vector<TSuEntry>& rows,
         }
     }
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    RefreshFacts();
     InvalidateRect(list_, nullptr, TRUE);
+}
+
+void EntryListView::RefreshFacts() {
+    if (!factsOf_) return;
+    for (int row = 0; row < RowCount(); ++row) {
+        const std::vector<std::string> texts = FactsTexts(row);
+        for (int column = 3; column < 5; ++column) {
+            std::wstring text = CellOf(texts[static_cast<size_t>(column - 3)]);
+            LVITEMW cell = {};
+            cell.iSubItem = column;
+            cell.pszText = text.data();
+            SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+        }
+    }
+}
+
+std::vector<std::string> EntryListView::FactsTexts(int row) const {
+    if (!factsOf_) return {};
+    const ProgramFacts facts = factsOf_(ItemToEntry(row));
+    return {PublisherText(facts), facts.description};
 }
 
 int EntryListView::RowCount() const { return ListView_GetItemCount(list_); }

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
 #include "monitor/PloFct.h"
+#include "monitor/ProgramFacts.h"
 
 namespace pellaro {
 
@@ -21,8 +24,9 @@ inline constexpr COLORREF kShadeColor = RGB(230, 230, 230);
 inline constexpr COLORREF kPlantedColor = RGB(192, 0, 0);
 
 // The three columns "Location", "Name" and "Command" of a list of entries,
-// each `width` pixels at 96 dpi, scaled to the screen.
-void AddEntryColumns(HWND listView, int width);
+// each `width` pixels at 96 dpi, scaled to the screen; with `whoMadeIt`,
+// "Publisher" and "Description" after them.
+void AddEntryColumns(HWND listView, int width, bool whoMadeIt = false);
 // Every column as wide as the wider of its header and its widest cell;
 // the last one fills the rest.
 void AutoSizeEntryColumns(HWND listView);
@@ -36,6 +40,16 @@ public:
         showPlanted_ = showPlanted;
     }
     HWND Handle() const { return list_; }
+
+    // Where the publisher and description columns come from (a list with
+    // those columns); asked at each rebuild and refresh, never waiting.
+    void SetFactsSource(std::function<ProgramFacts(const TSuEntry&)> source) {
+        factsOf_ = std::move(source);
+    }
+    // The publisher and description of every row again, as known now.
+    void RefreshFacts();
+    // A row's publisher and description, as the row shows them.
+    std::vector<std::string> FactsTexts(int row) const;
 
     // Clears every row and adds one per entry, in order, then the entries
     // Task Manager has disabled, marked "[disabled]" in their name cell and
@@ -61,6 +75,7 @@ private:
     std::vector<TSuEntry> entries_;  // as given to Rebuild; each row's lParam indexes it
     std::vector<bool> planted_;      // by lParam
     std::vector<bool> disabled_;     // by lParam
+    std::function<ProgramFacts(const TSuEntry&)> factsOf_;
 };
 
 }  // namespace pellaro

@@ -68,9 +68,26 @@ ProgramChecker::~ProgramChecker() {
     thread_.join();
 }
 
+const std::string& ProgramChecker::PathOf(const TSuEntry& entry) {
+    constexpr size_t kMostCommands = 100000;  // a bound, whatever a fight writes
+    if (paths_.size() > kMostCommands) paths_.clear();
+    auto found = paths_.find(entry.Command);
+    if (found == paths_.end()) found = paths_.emplace(entry.Command, ProgramOfEntry(entry)).first;
+    return found->second;
+}
+
+ProgramFacts ProgramChecker::Listed(const TSuEntry& entry) {
+    {
+        const std::lock_guard lock(mutex_);
+        const auto known = known_.find(PathOf(entry));
+        if (known != known_.end()) return known->second.facts;
+    }
+    return Facts(entry);
+}
+
 ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
     ProgramFacts facts;
-    facts.path = ProgramOfEntry(entry);
+    facts.path = PathOf(entry);
     const auto stamp = SizeAndTime(facts.path);
     if (!stamp) {
         facts.signature = Signature::kMissing;

@@ -33,6 +33,9 @@ public:
     // What is known of the entry's program now: kChecking until its check
     // is done, which is then asked for. Never waits.
     ProgramFacts Facts(const TSuEntry& entry);
+    // The same for a list's rows, without looking at a file that was
+    // checked once again: a list asks for every row at every refresh.
+    ProgramFacts Listed(const TSuEntry& entry);
     // How many checks were done (for the benchmark).
     size_t ChecksDone() const;
 
@@ -43,13 +46,16 @@ private:
         ProgramFacts facts;
     };
     void Run();
+    // The program of a command, found once (the window's thread only).
+    const std::string& PathOf(const TSuEntry& entry);
 
     HWND window_;
     UINT message_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::string> queue_;
-    std::map<std::string, Known> known_;  // by path
+    std::map<std::string, Known> known_;        // by path
+    std::map<std::string, std::string> paths_;  // by command
     size_t checksDone_ = 0;
     bool stopping_ = false;
     std::thread thread_;

@@ -27,6 +27,11 @@ TEST(Export, BytesOfTheTwoFormats) {
               "\xFF\xFE" +
                   Wide("HKCU:Run\tApp\tC:\\App\\app.exe\r\nStartup (User)\tb;c.lnk\tC:\\x.exe;y"))
         << "one CR LF between rows, none after the last, nothing quoted";
+    EXPECT_EQ(
+        ExportBytes({app, semicolon}, ";", {{"Verified: Acme Ltd", "App"}, {"Not signed", ""}}),
+        "\xFF\xFE" + Wide("HKCU:Run;App;C:\\App\\app.exe;Verified: Acme Ltd;App\r\n"
+                          "Startup (User);b;c.lnk;C:\\x.exe;y;Not signed;"))
+        << "who made each program after its command";
     EXPECT_EQ(ExportBytes({{"HKCU:Run", "\xC3\xA9\xF0\x9F\x98\x80", ""}}, ";"),
               "\xFF\xFE" + Wide("HKCU:Run;") + std::string("\xE9\x00\x3D\xD8\x00\xDE;\x00", 8))
         << "names beyond the code page survive, surrogate pairs included";

@@ -24,6 +24,22 @@ std::vector<TSuEntry> ShownRows(HWND list) {
     return rows;
 }
 
+// Each row's publisher and description, as shown.
+std::vector<std::vector<std::string>> ShownFacts(HWND list) {
+    std::vector<std::vector<std::string>> facts;
+    for (int row = 0; row < ListViewRowCount(list); ++row) {
+        facts.push_back({ListViewCellText(list, row, 3), ListViewCellText(list, row, 4)});
+    }
+    return facts;
+}
+
+bool StillChecking(HWND list) {
+    for (const auto& facts : ShownFacts(list)) {
+        if (facts[0] == "Checking...") return true;
+    }
+    return false;
+}
+
 int RowNamed(HWND list, const std::string& name) { return ListViewFindRow(list, 1, name); }
 
 }  // namespace
@@ -53,7 +69,9 @@ TEST(ActionsE2e, RunNowStartsTheEntryAndBothExportsHoldTheListAsShown) {
         << "the entry's program ran";
 
     const std::string dataFolder = test::DataFolder();
+    EXPECT_TRUE(WaitUntil([&] { return !StillChecking(list); }, 20000));
     const std::vector<TSuEntry> rows = ShownRows(list);
+    const std::vector<std::vector<std::string>> facts = ShownFacts(list);
     for (const auto& [command, separator, extension] :
          {std::tuple{IDM_EXPORT_CSV, ";", "csv"}, std::tuple{IDM_EXPORT_TEXT, "\t", "txt"}}) {
         const std::string path = dataFolder + "export." + extension;
@@ -62,7 +80,7 @@ TEST(ActionsE2e, RunNowStartsTheEntryAndBothExportsHoldTheListAsShown) {
         ASSERT_TRUE(WaitUntil([&] { return WideFileExists(path); }, 10000)) << path;
         std::string bytes;
         ReadFileBytes(path, bytes);
-        EXPECT_TRUE(bytes == ExportBytes(rows, separator)) << extension;
+        EXPECT_TRUE(bytes == ExportBytes(rows, separator, facts)) << extension;
     }
     // The shell opened the text file in Wine's editor: close it.
     if (HWND editor = WaitForTopWindow("export", 5000)) PostMessageW(editor, WM_CLOSE, 0, 0);

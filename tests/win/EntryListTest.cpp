@@ -125,7 +125,8 @@ TEST_F(MainDlgTest, OddRowsAreShadedUnlessDisableLightDarkIsOne) {
     ASSERT_GE(dlg_->EntryList().RowCount(), 2);
     const auto pixelOfRow = [&](int row) {
         RECT rect = {};
-        ListView_GetItemRect(list, row, &rect, LVIR_BOUNDS);
+        // The end of the name's cell, past its text.
+        ListView_GetSubItemRect(list, row, 1, LVIR_BOUNDS, &rect);
         RedrawWindow(list, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
         HDC dc = GetDC(list);
         const COLORREF color = GetPixel(dc, rect.right - 3, (rect.top + rect.bottom) / 2);

@@ -60,7 +60,8 @@ TEST_F(MainDlgTest, ControlsFollowTheWindowAboveTheMinimumSize) {
     EXPECT_EQ(info.ptMinTrackSize.y, 550);
 
     const MainLayout& layout = dlg_->Layout();
-    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(layout.List())), 3);
+    // Location, name and command, then who made the program.
+    EXPECT_EQ(Header_GetItemCount(ListView_GetHeader(layout.List())), 5);
     for (const auto& [width, height] : {std::pair{700, 600}, std::pair{1000, 800}}) {
         SetWindowPos(window, nullptr, 0, 0, width, height, SWP_NOZORDER | SWP_NOMOVE);
         RECT client;

@@ -144,3 +144,23 @@ TEST_F(MainDlgTest, TheWarningFillsInWhoMadeTheProgram) {
         return line.find("Publisher : Verified: Pellaro Test Signer : ") != std::string::npos;
     }));
 }
+
+// The main list shows who made each program in its own columns once the
+// checks are done, without a scan.
+TEST_F(MainDlgTest, TheListShowsThePublisherAndDescriptionOfEachProgram) {
+    ASSERT_TRUE(TrustTestRoot());
+    test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Listed",
+                               "\"C:\\pellaro-tests\\signed\\signed.exe\" --tray");
+    Open({});
+    dlg_->AppEvtActivate();
+    HWND list = dlg_->EntryList().Handle();
+    const auto cell = [&](int column) {
+        wchar_t text[256] = {};
+        ListView_GetItemText(list, test::RowOf(dlg_->EntryList(), "PT Listed"), column, text, 256);
+        return std::wstring(text);
+    };
+    ASSERT_GE(test::RowOf(dlg_->EntryList(), "PT Listed"), 0);
+    test::PumpUntil([&] { return cell(3) != L"Checking..."; }, 10000);
+    EXPECT_EQ(cell(3), L"Verified: Pellaro Test Signer");
+    EXPECT_EQ(cell(4), L"Acme Disk Cleaner");
+}
