@@ -182,6 +182,7 @@ TMainDlg::Handled TMainDlg::OnTimer(UINT_PTR timer) {
             break;
         case kFactsTimer:
             KillTimer(Handle(), kFactsTimer);
+            factsRefreshDue_ = false;
             entryList_.RefreshFacts();
             break;
         default: break;

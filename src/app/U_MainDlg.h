@@ -250,6 +250,7 @@ private:
     std::unique_ptr<ChangeWatcher> watcher_;
     std::unique_ptr<ProgramChecker> checker_;
     bool publisherLogged_ = false;     // for the warning open now
+    bool factsRefreshDue_ = false;     // kFactsTimer is set
     std::vector<bool> unarmedLogged_;  // per watch target: its failure is in the log
     bool startupCheckWanted_ = false;
     bool quietUpdateCheck_ = false;

@@ -70,7 +70,9 @@ void TMainDlg::ShowPublisher(const ProgramFacts& facts) {
 // soon after (checks come in bursts: one refresh for many).
 TMainDlg::Handled TMainDlg::OnProgramChecked() {
     if (!checker_) return 0;
-    SetTimer(Handle(), kFactsTimer, kFactsDelay, nullptr);
+    // Set once until it fires: a steady stream of checks still refreshes.
+    if (!factsRefreshDue_) SetTimer(Handle(), kFactsTimer, kFactsDelay, nullptr);
+    factsRefreshDue_ = true;
     if (!warningDlg_.Handle()) return 0;
     const ProgramFacts facts = checker_->Facts(warningDlg_.Entry);
     warningDlg_.ShowFacts(facts);
