@@ -129,10 +129,13 @@ RemovalResult SubkeyValueKind::Remove(const StartupLocation& location, const TSu
     }
     const bool wholeSubkey = location.onRemoval == OnRemoval::kDeleteSubkey;
     RegKey subkey = OpenKey(key.get(), Widen(found->path), KEY_READ | KEY_SET_VALUE);
+    if (!subkey) {
+        LogAdd(log, "Unable to open " + place.Text() + found->path, kLogInfo);
+        return RemovalResult::kKept;
+    }
     KeptSubkey kept{found->path, {{found->value, found->type, found->data}}};
     if (wholeSubkey) {
-        std::optional<std::vector<KeptValue>> values =
-            subkey ? AllValues(subkey.get()) : std::nullopt;
+        std::optional<std::vector<KeptValue>> values = AllValues(subkey.get());
         if (!values) {
             LogAdd(log, "A key with keys of its own, not removed : " + EntryToLine(entry),
                    kLogInfo);
@@ -144,11 +147,11 @@ RemovalResult SubkeyValueKind::Remove(const StartupLocation& location, const TSu
     record.data = KeptSubkeyText(kept);
     const auto recorded = SaveRecordFirst(journal, std::move(record), entry, log);
     if (!recorded) return RemovalResult::kNotJournaled;
-    subkey.reset();
-    const LONG status =
-        wholeSubkey ? RegDeleteKeyExW(key.get(), Widen(found->path).c_str(), place.view, 0)
-                    : DeleteValue(OpenKey(key.get(), Widen(found->path), KEY_SET_VALUE).get(),
-                                  Widen(found->value));
+    // The key is let go before it is deleted whole.
+    if (wholeSubkey) subkey.reset();
+    const LONG status = wholeSubkey
+                            ? RegDeleteKeyExW(key.get(), Widen(found->path).c_str(), place.view, 0)
+                            : DeleteValue(subkey.get(), Widen(found->value));
     if (status != ERROR_SUCCESS) {
         LogAdd(log,
                std::string("Unable to delete key/value ") + location.keyPath + "/" + entry.Name,
