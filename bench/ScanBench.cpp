@@ -19,14 +19,17 @@
 #include <vector>
 
 #include "TaskFile.h"
+#include "TrustRoot.h"
 #include "app/Settings_win.h"
 #include "app/U_MainDlg.h"
 #include "app/U_ZaltUtils_win.h"
 #include "lists/ListFile.h"
+#include "actions/FileUtils_win.h"
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
 #include "win32/FileIo.h"
 #include "win32/OrdinalCompare.h"
+#include "win32/Registry.h"
 #include "win32/WideText.h"
 #include "monitor/WatchedLocations_win.h"
 
@@ -255,6 +258,74 @@ void SteadyWith(const char* what,
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
+// 1,000 Run values whose programs are signed files of 1 MB (hard links to
+// one file, each checked on its own path; scripts/bench.sh makes them): the
+// time until every one is verified, the steady scan while the checks run
+// against after them, and a second rebuild of the rows, which the cache
+// answers.
+void WhoMadeThem() {
+    const std::string signedFolder = "C:\\pellaro-bench\\signed\\";
+    constexpr int kPrograms = 1000;
+    if (!WideFileExists(signedFolder + "many\\p999.exe") ||
+        !test::TrustRootCertificate(signedFolder + "root.der")) {
+        std::printf("who made them: no signed programs (scripts/bench.sh makes them)\n");
+        return;
+    }
+    RegKey run =
+        CreateKey(HKEY_CURRENT_USER,
+                  std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Run"), KEY_SET_VALUE);
+    const auto name = [](int i) { return L"PB Signed " + std::to_wstring(i); };
+    for (int i = 0; i < kPrograms; ++i) {
+        WriteStringValue(run.get(), name(i), signedFolder + "many\\p" + std::to_string(i) + ".exe");
+    }
+    RecordProgramPath(kAppTitle, ProgramPath());
+    ForgetEarlierRuns();
+    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.WhoMade"});
+    dlg.Create(GetModuleHandleW(nullptr));
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    };
+    const auto start = std::chrono::steady_clock::now();
+    dlg.AppEvtActivate();  // the first scan lists them all and asks for each check
+    // Every row's program is checked, the machine's own entries' too.
+    const auto checking = [&] {
+        for (int row = 0; row < dlg.EntryList().RowCount(); ++row) {
+            if (dlg.EntryList().FactsTexts(row)[0] == "Checking...") return true;
+        }
+        return false;
+    };
+    std::vector<double> during;
+    while ((dlg.ProgramChecksDone() < kPrograms || checking()) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(300)) {
+        during.push_back(TimeMs([&] { dlg.ScanEntries(); }));
+        pump();
+        Sleep(20);
+    }
+    const double allVerified =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const size_t checks = dlg.ProgramChecksDone();
+    std::vector<double> after;
+    for (int round = 0; round < 21; ++round) after.push_back(TimeMs([&] { dlg.ScanEntries(); }));
+    // One value more (known to the user: no warning waits): the rows are
+    // rebuilt and every row asks again.
+    dlg.WhiteList()->Add("HKCU:Run\tPB Signed extra\t" + signedFolder + "many\\p0.exe");
+    WriteStringValue(run.get(), L"PB Signed extra", signedFolder + "many\\p0.exe");
+    dlg.ScanEntries();
+    Sleep(500);
+    pump();
+    std::printf(
+        "who made them: %d signed 1 MB programs verified in %.0f ms (%zu checks); steady "
+        "scan %.2f ms while checking, %.2f ms after (ratio %.2f); a rebuild of the rows "
+        "checked %zu files again\n",
+        kPrograms, allVerified, checks, Median(during), Median(after),
+        Median(during) / Median(after), dlg.ProgramChecksDone() - checks);
+    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+    pump();
+    for (int i = 0; i < kPrograms; ++i) DeleteValue(run.get(), name(i));
+    DeleteValue(run.get(), L"PB Signed extra");
+}
+
 std::vector<std::string> ListLines(const char* kind, int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
@@ -266,8 +337,15 @@ std::vector<std::string> ListLines(const char* kind, int count) {
 
 }  // namespace
 
-int wmain() {
+// "signed" as the argument measures the checks of who made the programs
+// alone.
+int wmain(int argc, wchar_t** argv) {
     CoInitialize(nullptr);
+    if (argc > 1 && std::wstring(argv[1]) == L"signed") {
+        WhoMadeThem();
+        CoUninitialize();
+        return 0;
+    }
     // Rounds alternate between the three measures, so that Wine's caches and
     // the machine's load treat them alike; each figure is a median.
     const int rounds[] = {41, 7};
@@ -322,6 +400,7 @@ int wmain() {
         }
         measure();
     });
+    WhoMadeThem();
     SteadyWith("300 scheduled tasks", [](TMainDlg& dlg, const std::function<void()>& measure) {
         const TaskFiles tasks(300);
         for (int i = 0; i < 300; ++i) {

@@ -89,6 +89,7 @@ public:
     bool ScanTimerEnabled() const { return phase_ == Phase::kStarted; }
     int ScanCount() const { return guard_.ScanCount(); }
     bool WatchingChanges() const { return watcher_ != nullptr; }
+    size_t ProgramChecksDone() const { return checker_ ? checker_->ChecksDone() : 0; }
     const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }
 
     // The start-up of the first activation; runs once per process.

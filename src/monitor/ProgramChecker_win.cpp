@@ -99,7 +99,8 @@ ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
         known->second.time == stamp->second) {
         return known->second.facts;
     }
-    if (std::find(queue_.begin(), queue_.end(), facts.path) == queue_.end()) {
+    if (facts.path != checking_ &&
+        std::find(queue_.begin(), queue_.end(), facts.path) == queue_.end()) {
         queue_.push_back(facts.path);
         wake_.notify_one();
     }
@@ -124,12 +125,14 @@ void ProgramChecker::Run() {
             if (stopping_) break;
             path = std::move(queue_.front());
             queue_.pop_front();
+            checking_ = path;
         }
         const auto stamp = SizeAndTime(path);
         ProgramFacts facts = ReadProgramFacts(path);
         {
             const std::lock_guard lock(mutex_);
             if (stamp) known_[path] = {stamp->first, stamp->second, std::move(facts)};
+            checking_.clear();
             ++checksDone_;
         }
         PostMessageW(window_, message_, 0, 0);

@@ -54,6 +54,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::string> queue_;
+    std::string checking_;                      // the path under check now: not queued again
     std::map<std::string, Known> known_;        // by path
     std::map<std::string, std::string> paths_;  // by command
     size_t checksDone_ = 0;

@@ -2,7 +2,8 @@
 # Makes the signed test programs, never committed: a test root (which the
 # tests trust in the prefix), a code-signing certificate from it, an expired
 # one, one from a root no one trusts; then a program with a version resource
-# signed by each, one changed after signing, and one plain and unsigned.
+# signed by each, one changed after signing, one plain and unsigned, and a
+# signed one of 1 MB.
 # Usage: make-signed-files.sh OUT_DIR VERSIONED_EXE PLAIN_EXE
 set -eu
 absolute() { echo "$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; }
@@ -69,3 +70,8 @@ cp signed.exe tampered.exe
 # Two bytes of the code changed after signing.
 printf 'PT' | dd of=tampered.exe bs=1 seek=1536 conv=notrunc 2>/dev/null
 cp "$plain" unsigned.exe
+# A program of 1 MB, signed, for the benchmark.
+cp "$versioned" big-unsigned.exe
+head -c 1048576 /dev/zero | tr '\0' 'P' >> big-unsigned.exe
+osslsigncode sign -certs trusted.crt -key trusted.key -h sha256 -n "Pellaro test" \
+  -in big-unsigned.exe -out big.exe >/dev/null

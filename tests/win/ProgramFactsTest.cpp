@@ -3,15 +3,13 @@
 // trusted in the prefix.
 #include <gtest/gtest.h>
 
-#include <windows.h>
-#include <wincrypt.h>
-
 #include <algorithm>
 #include <thread>
 
 #include "MainDlgFixture.h"
 #include "RegistryFixture.h"
 #include "TestSupport.h"
+#include "TrustRoot.h"
 #include "monitor/ProgramChecker_win.h"
 #include "monitor/ProgramFacts_win.h"
 #include "resource.h"
@@ -25,18 +23,7 @@ namespace {
 
 const std::string kSigned = "C:\\pellaro-tests\\signed\\";
 
-bool TrustTestRoot() {
-    std::string der;
-    if (!ReadFileBytes(kSigned + "root.der", der, 1 << 16)) return false;
-    HCERTSTORE store =
-        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"ROOT");
-    const bool added =
-        store && CertAddEncodedCertificateToStore(
-                     store, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
-                     static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, nullptr);
-    if (store) CertCloseStore(store, 0);
-    return added;
-}
+bool TrustTestRoot() { return test::TrustRootCertificate(kSigned + "root.der"); }
 
 }  // namespace
 
