@@ -118,10 +118,13 @@ const char* RootKeyShortName(HKEY root) {
 // tenth of its cost; the scan asks for two folders every 2000 ms.
 std::string ExpandVariables(const std::string& text) {
     const std::wstring wide = Widen(text);
-    std::wstring expanded(32768, L'\0');
-    const DWORD length = ExpandEnvironmentStringsW(wide.c_str(), expanded.data(),
-                                                   static_cast<DWORD>(expanded.size()));
-    if (length == 0 || length > expanded.size()) return text;
+    // Asked for its length first: a look-up of the Startup folders runs at
+    // every scan.
+    const DWORD needed = ExpandEnvironmentStringsW(wide.c_str(), nullptr, 0);
+    if (needed == 0) return text;
+    std::wstring expanded(needed, L'\0');
+    const DWORD length = ExpandEnvironmentStringsW(wide.c_str(), expanded.data(), needed);
+    if (length == 0 || length > needed) return text;
     expanded.resize(length - 1);
     return Narrow(expanded);
 }

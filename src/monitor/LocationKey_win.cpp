@@ -9,9 +9,12 @@ namespace pellaro {
 
 std::string LocationKey::Text() const { return std::string(RootKeyShortName(root)) + "\\" + path; }
 
+HKEY RootKey(RegistryRoot root) {
+    return root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+}
+
 LocationKey KeyOf(const StartupLocation& location, bool wow64) {
-    return {location.root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
-            location.keyPath, NativeView(wow64)};
+    return {RootKey(location.root), location.keyPath, NativeView(wow64)};
 }
 
 WatchTarget KeyWatch(const StartupLocation& location, bool wow64) {

@@ -26,6 +26,8 @@ inline constexpr REGSAM kReadAccess = KEY_READ;
 inline constexpr REGSAM kRemoveAccess = KEY_READ | KEY_SET_VALUE;
 inline constexpr REGSAM kRestoreAccess = KEY_QUERY_VALUE | KEY_SET_VALUE;
 
+// HKEY_CURRENT_USER or HKEY_LOCAL_MACHINE.
+HKEY RootKey(RegistryRoot root);
 // A registry location's key; `wow64` is the machine's bitness.
 LocationKey KeyOf(const StartupLocation& location, bool wow64);
 // The key opened with these rights in its view; empty when it cannot be.

@@ -1,13 +1,13 @@
 #include "monitor/StartupApproval_win.h"
 
+#include "monitor/LocationKey_win.h"
 #include "win32/Registry.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
 
 RegKey OpenApprovalKey(const ApprovalPlace& place, REGSAM rights, bool wow64, bool create) {
-    const HKEY root =
-        place.root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+    const HKEY root = RootKey(place.root);
     const REGSAM access = rights | NativeView(wow64);
     return create ? CreateKey(root, place.keyPath, access)
                   : OpenKey(root, std::string(place.keyPath), access);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "monitor/EntryKinds_win.h"
+#include "monitor/LocationKey_win.h"
 #include "monitor/StartupApproval_win.h"
 #include "win32/Registry.h"
 #include "win32/WideText.h"
@@ -37,9 +38,7 @@ void MarkDisabledLines(const StartupLocation& location, bool wow64, std::vector<
                        size_t first) {
     const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
     if (!place || first == lines.size()) return;
-    RegKey key =
-        OpenKey(place->root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE,
-                std::string(place->keyPath), KEY_QUERY_VALUE | NativeView(wow64));
+    RegKey key = OpenApprovalKey(*place, KEY_QUERY_VALUE, wow64);
     if (!key) return;
     for (size_t i = first; i < lines.size(); ++i) {
         DWORD type = 0;
@@ -60,8 +59,7 @@ std::vector<WatchTarget> ApprovalWatchTargets(bool wow64) {
         if (!place) continue;
         WatchTarget target;
         target.tag = std::string(location.tag) + " (approval)";
-        target.root =
-            place->root == RegistryRoot::kCurrentUser ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE;
+        target.root = RootKey(place->root);
         target.keyPath = Widen(place->keyPath);
         target.view = NativeView(wow64);
         targets.push_back(std::move(target));
