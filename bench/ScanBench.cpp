@@ -295,18 +295,25 @@ void WhoMadeThem() {
         }
         return false;
     };
+    // Scans while checking and after it alike: each followed by the
+    // window's messages and a pause (a tenth of the poll's, for more
+    // figures; no check starts during a scan).
+    const auto timedScan = [&] {
+        const double ms = TimeMs([&] { dlg.ScanEntries(); });
+        pump();
+        Sleep(200);
+        return ms;
+    };
     std::vector<double> during;
     while ((dlg.ProgramChecksDone() < kPrograms || checking()) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(300)) {
-        during.push_back(TimeMs([&] { dlg.ScanEntries(); }));
-        pump();
-        Sleep(20);
+        during.push_back(timedScan());
     }
     const double allVerified =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     const size_t checks = dlg.ProgramChecksDone();
     std::vector<double> after;
-    for (int round = 0; round < 21; ++round) after.push_back(TimeMs([&] { dlg.ScanEntries(); }));
+    for (int round = 0; round < 21; ++round) after.push_back(timedScan());
     // One value more (known to the user: no warning waits): the rows are
     // rebuilt and every row asks again.
     dlg.WhiteList()->Add("HKCU:Run\tPB Signed extra\t" + signedFolder + "many\\p0.exe");

@@ -140,6 +140,10 @@ TMainDlg::Handled TMainDlg::OnCreate() {
     entryList_.SetFactsSource([this](const TSuEntry& entry) {
         return checker_ ? checker_->Listed(entry) : ProgramFacts{};
     });
+    // Its few rows are new: a program changed since its check is checked again.
+    newEntriesDlg_.SetFactsSource([this](const TSuEntry& entry) {
+        return checker_ ? checker_->Facts(entry) : ProgramFacts{};
+    });
     return 0;
 }
 
@@ -184,6 +188,7 @@ TMainDlg::Handled TMainDlg::OnTimer(UINT_PTR timer) {
             KillTimer(Handle(), kFactsTimer);
             factsRefreshDue_ = false;
             entryList_.RefreshFacts();
+            newEntriesDlg_.RefreshFacts();
             break;
         default: break;
     }

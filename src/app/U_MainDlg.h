@@ -168,7 +168,7 @@ private:
     void StartWatchingChanges();
     void FollowMovedFolders();
     Handled OnProgramChecked();
-    void ShowPublisher(const ProgramFacts& facts);
+    void LogPublishers();
     Handled OnTaskbarCreated();
     // The deferred work: the wanted scan, the start-up update check, the
     // close. Runs when nothing of the main window is on the stack.
@@ -250,9 +250,9 @@ private:
     bool hideWhenTrayShows_ = false;
     std::unique_ptr<ChangeWatcher> watcher_;
     std::unique_ptr<ProgramChecker> checker_;
-    bool publisherLogged_ = false;     // for the warning open now
-    bool factsRefreshDue_ = false;     // kFactsTimer is set
-    std::vector<bool> unarmedLogged_;  // per watch target: its failure is in the log
+    std::vector<TSuEntry> publishersDue_;  // warned, their publisher not yet logged
+    bool factsRefreshDue_ = false;         // kFactsTimer is set
+    std::vector<bool> unarmedLogged_;      // per watch target: its failure is in the log
     bool startupCheckWanted_ = false;
     bool quietUpdateCheck_ = false;
 };

@@ -56,27 +56,33 @@ void TMainDlg::ScanEntries() {
     layout_.AutoSizeColumns();
 }
 
-// Who made the warned entry's program, in the log once it is known.
-void TMainDlg::ShowPublisher(const ProgramFacts& facts) {
-    if (publisherLogged_ || facts.signature == Signature::kChecking) return;
-    publisherLogged_ = true;
-    LogAdd(&log_,
-           "Publisher : " + PublisherText(facts) + " : " + facts.path + " : " +
-               EntryToLine(warningDlg_.Entry),
-           kLogInfo);
+// Who made each warned entry's program, in the log once it is known, also
+// when the warning was answered before.
+void TMainDlg::LogPublishers() {
+    if (!checker_) {
+        publishersDue_.clear();
+        return;
+    }
+    std::erase_if(publishersDue_, [this](const TSuEntry& entry) {
+        const ProgramFacts facts = checker_->Facts(entry);
+        if (facts.signature == Signature::kChecking) return false;
+        LogAdd(
+            &log_,
+            "Publisher : " + PublisherText(facts) + " : " + facts.path + " : " + EntryToLine(entry),
+            kLogInfo);
+        return true;
+    });
 }
 
-// A check ended: the open warning shows what is known now, and the list
+// A check ended: the open warning shows what is known now, and the lists
 // soon after (checks come in bursts: one refresh for many).
 TMainDlg::Handled TMainDlg::OnProgramChecked() {
     if (!checker_) return 0;
     // Set once until it fires: a steady stream of checks still refreshes.
     if (!factsRefreshDue_) SetTimer(Handle(), kFactsTimer, kFactsDelay, nullptr);
     factsRefreshDue_ = true;
-    if (!warningDlg_.Handle()) return 0;
-    const ProgramFacts facts = checker_->Facts(warningDlg_.Entry);
-    warningDlg_.ShowFacts(facts);
-    ShowPublisher(facts);
+    if (warningDlg_.Handle()) warningDlg_.ShowFacts(checker_->Facts(warningDlg_.Entry));
+    LogPublishers();
     return 0;
 }
 
@@ -94,16 +100,16 @@ void TMainDlg::Warn(const TSuEntry& entry) {
     LogPlanted({entry});
     warningDlg_.Entry = entry;
     warningDlg_.ReEnabled = guard_.WasReEnabled(entry);
-    publisherLogged_ = false;
-    ProgramFacts facts;
-    if (checker_) facts = checker_->Facts(entry);
-    warningDlg_.Facts = facts;
-    ShowPublisher(facts);
+    warningDlg_.Facts = checker_ ? checker_->Facts(entry) : ProgramFacts{};
+    publishersDue_.push_back(entry);
+    LogPublishers();
     warningDlg_.ShowWarning(instance_, Handle());
 }
 
 void TMainDlg::WarnAll(const std::vector<TSuEntry>& entries) {
     LogPlanted(entries);
+    publishersDue_.insert(publishersDue_.end(), entries.begin(), entries.end());
+    LogPublishers();
     newEntriesDlg_.Entries = entries;
     newEntriesDlg_.ShowWarnings(instance_, Handle());
 }
@@ -150,11 +156,7 @@ TMainDlg::Handled TMainDlg::OnNotify(const NMHDR& header) {
         }
         return 0;
     }
-    if (header.hwndFrom == layout_.List() && header.code == NM_CUSTOMDRAW) {
-        return entryList_.OnCustomDraw(
-            *reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
-    }
-    return 0;
+    return entryList_.OnNotify(header).value_or(0);
 }
 
 // What the list's columns do not say: when a task runs.

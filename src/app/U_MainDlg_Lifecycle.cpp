@@ -55,6 +55,7 @@ void TMainDlg::AppEvtActivate() {
     //    that it can say whether they are active.
     StartWatchingChanges();
     checker_ = std::make_unique<ProgramChecker>(Handle(), kProgramCheckedMessage);
+    store_.PauseWhileReading(checker_.get());
     WriteStartupHeader(caption);
 
     // 8. The white and black lists; what the journal's folder holds that
@@ -172,6 +173,7 @@ void TMainDlg::FormClose() {
     KillTimer(Handle(), kChangeTimer);
     KillTimer(Handle(), kFactsTimer);
     watcher_.reset();  // its thread ends here
+    store_.PauseWhileReading(nullptr);
     checker_.reset();  // and its, after the check under way
     guard_.Close();
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));

@@ -21,6 +21,11 @@ public:
 private:
     void OnInit() override;
     bool OnCommand(int id) override;
+    // The rows sort by a column's header; the system draws them.
+    std::optional<LRESULT> OnNotify(const NMHDR& header) override {
+        if (header.code != LVN_COLUMNCLICK) return std::nullopt;
+        return rows_.OnNotify(header);
+    }
     void FillList();
     void remove_btnClick();
     void clear_btnClick();

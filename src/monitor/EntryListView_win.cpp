@@ -60,6 +60,7 @@ void EntryListView::Rebuild(const std::vector<TSuEntry>& rows,
     entries_.insert(entries_.end(), disabled.begin(), disabled.end());
     planted_.assign(entries_.size(), false);
     disabled_.assign(entries_.size(), false);
+    cells_.assign(entries_.size(), {});
     std::fill(disabled_.begin() + static_cast<long>(rows.size()), disabled_.end(), true);
     int index = 0;
     for (const TSuEntry& entry : entries_) {
@@ -78,29 +79,86 @@ void EntryListView::Rebuild(const std::vector<TSuEntry>& rows,
         item.iImage = RowImageOf(entry);
         const int row = static_cast<int>(
             SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        for (int column = 1; column < 3; ++column) {
-            LVITEMW cell = {};
-            cell.iSubItem = column;
-            cell.pszText = texts[column].data();
-            SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
-        }
+        for (int column = 1; column < 3; ++column) SetCell(row, column, texts[column]);
+        cells_[static_cast<size_t>(item.lParam)].assign(std::begin(texts), std::end(texts));
     }
-    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     RefreshFacts();
+    if (sortColumn_ < 3) ApplySort();  // else done by the refresh
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
+}
+
+void EntryListView::SetCell(int row, int column, const std::wstring& text) {
+    LVITEMW cell = {};
+    cell.iSubItem = column;
+    cell.pszText = const_cast<wchar_t*>(text.c_str());
+    SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
 }
 
 void EntryListView::RefreshFacts() {
     if (!factsOf_) return;
     for (int row = 0; row < RowCount(); ++row) {
+        const LPARAM index = ItemParam(row);
+        if (index < 0) continue;
         const std::vector<std::string> texts = FactsTexts(row);
+        std::vector<std::wstring>& cells = cells_[static_cast<size_t>(index)];
+        cells.resize(5);
         for (int column = 3; column < 5; ++column) {
-            std::wstring text = CellOf(texts[static_cast<size_t>(column - 3)]);
-            LVITEMW cell = {};
-            cell.iSubItem = column;
-            cell.pszText = text.data();
-            SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+            cells[static_cast<size_t>(column)] = CellOf(texts[static_cast<size_t>(column - 3)]);
+            SetCell(row, column, cells[static_cast<size_t>(column)]);
         }
+    }
+    if (sortColumn_ >= 3) ApplySort();
+}
+
+void EntryListView::SortBy(int column, bool ascending) {
+    sortColumn_ = column;
+    ascending_ = ascending;
+    ApplySort();
+    // The header shows which column orders the rows, and which way.
+    HWND header = ListView_GetHeader(list_);
+    for (int i = 0; i < Header_GetItemCount(header); ++i) {
+        HDITEMW item = {};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(header, i, &item);
+        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (i == column) item.fmt |= ascending ? HDF_SORTUP : HDF_SORTDOWN;
+        Header_SetItem(header, i, &item);
+    }
+}
+
+int CALLBACK EntryListView::CompareRows(LPARAM first, LPARAM second, LPARAM self) {
+    const auto& view = *reinterpret_cast<const EntryListView*>(self);
+    const auto a = static_cast<size_t>(first);
+    const auto b = static_cast<size_t>(second);
+    if (view.disabled_[a] != view.disabled_[b]) return view.disabled_[a] ? 1 : -1;
+    const auto column = static_cast<size_t>(view.sortColumn_);
+    const std::wstring none;
+    const std::wstring& textA = column < view.cells_[a].size() ? view.cells_[a][column] : none;
+    const std::wstring& textB = column < view.cells_[b].size() ? view.cells_[b][column] : none;
+    int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, textA.c_str(),
+                               static_cast<int>(textA.size()), textB.c_str(),
+                               static_cast<int>(textB.size())) -
+                CSTR_EQUAL;
+    if (!view.ascending_) order = -order;
+    return order != 0 ? order : (a < b ? -1 : 1);
+}
+
+void EntryListView::ApplySort() {
+    if (sortColumn_ >= 0) ListView_SortItems(list_, CompareRows, reinterpret_cast<LPARAM>(this));
+}
+
+std::optional<LRESULT> EntryListView::OnNotify(const NMHDR& header) {
+    if (header.hwndFrom != list_) return std::nullopt;
+    switch (header.code) {
+        case NM_CUSTOMDRAW:
+            return OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(const_cast<NMHDR*>(&header)));
+        case LVN_COLUMNCLICK: {
+            const int column = reinterpret_cast<const NMLISTVIEW&>(header).iSubItem;
+            SortBy(column, column == sortColumn_ ? !ascending_ : true);
+            return 0;
+        }
+        default: return std::nullopt;
     }
 }
 
@@ -129,16 +187,22 @@ std::string EntryListView::CellText(int row, int column) const {
     }
 }
 
-// The entry the row was made from, exactly: a cell's text would lose what
-// follows a NUL, and a command would then address another value.
-TSuEntry EntryListView::ItemToEntry(int row) const {
+LPARAM EntryListView::ItemParam(int row) const {
     LVITEMW item = {};
     item.mask = LVIF_PARAM;
     item.iItem = row;
     if (SendMessageW(list_, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item)) && item.lParam >= 0 &&
         static_cast<size_t>(item.lParam) < entries_.size()) {
-        return entries_[static_cast<size_t>(item.lParam)];
+        return item.lParam;
     }
+    return -1;
+}
+
+// The entry the row was made from, exactly: a cell's text would lose what
+// follows a NUL, and a command would then address another value.
+TSuEntry EntryListView::ItemToEntry(int row) const {
+    const LPARAM index = ItemParam(row);
+    if (index >= 0) return entries_[static_cast<size_t>(index)];
     return {CellText(row, 0), CellText(row, 1), CellText(row, 2)};
 }
 

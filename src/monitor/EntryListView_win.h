@@ -5,10 +5,10 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
-
-#include <functional>
 
 #include "monitor/PloFct.h"
 #include "monitor/ProgramFacts.h"
@@ -62,12 +62,23 @@ public:
     // The selected rows as entries, in row order: what a command acts on,
     // taken once before anything can change the rows.
     std::vector<TSuEntry> SelectedEntries() const;
-    // The list's custom-draw notification: shades the odd rows, reading the
-    // setting once per paint, and draws planted rows in red.
-    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    // The list's own notifications: custom draw (odd rows shaded, reading
+    // the setting once per paint; planted rows red) and a click on a column's
+    // header (sorts by it, the next click the other way round).
+    std::optional<LRESULT> OnNotify(const NMHDR& header);
+    // Rows in the order of a column's texts, ignoring case; rows of equal
+    // text keep the order they were given in. Disabled rows stay last. The
+    // order holds through rebuilds and refreshes.
+    void SortBy(int column, bool ascending);
 
 private:
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
     std::string CellText(int row, int column) const;
+    // The row's index into entries_; -1 for a row not made by Rebuild.
+    LPARAM ItemParam(int row) const;
+    void SetCell(int row, int column, const std::wstring& text);
+    void ApplySort();
+    static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM self);
 
     HWND list_ = nullptr;
     bool showPlanted_ = false;
@@ -75,6 +86,9 @@ private:
     std::vector<TSuEntry> entries_;  // as given to Rebuild; each row's lParam indexes it
     std::vector<bool> planted_;      // by lParam
     std::vector<bool> disabled_;     // by lParam
+    std::vector<std::vector<std::wstring>> cells_;  // by lParam: what sorting compares
+    int sortColumn_ = -1;                           // none: the order given
+    bool ascending_ = true;
     std::function<ProgramFacts(const TSuEntry&)> factsOf_;
 };
 

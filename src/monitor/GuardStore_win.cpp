@@ -13,6 +13,7 @@
 namespace pellaro {
 
 std::vector<std::string> WinGuardStore::ReadEntries(TKLog* log) {
+    const ProgramChecker::Pause noChecks(checker_);
     return ReadStartupLocations(log, wow64_, &problems_);
 }
 

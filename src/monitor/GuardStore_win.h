@@ -7,6 +7,7 @@
 
 #include "actions/JournalFile_win.h"
 #include "monitor/GuardPorts.h"
+#include "monitor/ProgramChecker_win.h"
 #include "monitor/RecurringProblems.h"
 
 namespace pellaro {
@@ -22,6 +23,9 @@ public:
         wow64_ = wow64;
     }
     const JournalFile& Journal() const { return journal_; }
+    // The checks of who made the programs wait while the locations are
+    // read (none: no checker).
+    void PauseWhileReading(ProgramChecker* checker) { checker_ = checker; }
 
     std::vector<std::string> ReadEntries(TKLog* log) override;
     std::vector<std::string> LocationTags() override;
@@ -43,6 +47,7 @@ private:
     bool wow64_ = false;
     JournalFile journal_{""};
     RecurringProblems problems_;
+    ProgramChecker* checker_ = nullptr;
 };
 
 }  // namespace pellaro

@@ -112,6 +112,21 @@ size_t ProgramChecker::ChecksDone() const {
     return checksDone_;
 }
 
+ProgramChecker::Pause::Pause(ProgramChecker* checker) : checker_(checker) {
+    if (!checker_) return;
+    const std::lock_guard lock(checker_->mutex_);
+    ++checker_->pauses_;
+}
+
+ProgramChecker::Pause::~Pause() {
+    if (!checker_) return;
+    {
+        const std::lock_guard lock(checker_->mutex_);
+        --checker_->pauses_;
+    }
+    checker_->wake_.notify_all();
+}
+
 // Each check is made outside the lock; its result is kept under the size
 // and time the file had before the check, so a file changed during it is
 // checked again.
@@ -121,7 +136,7 @@ void ProgramChecker::Run() {
         std::string path;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            wake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && pauses_ == 0); });
             if (stopping_) break;
             path = std::move(queue_.front());
             queue_.pop_front();

@@ -39,6 +39,19 @@ public:
     // How many checks were done (for the benchmark).
     size_t ChecksDone() const;
 
+    // While one lives, no check starts: a scan's reads would otherwise
+    // compete with a check's for the processor and the system's locks.
+    class Pause {
+    public:
+        explicit Pause(ProgramChecker* checker);
+        ~Pause();
+        Pause(const Pause&) = delete;
+        Pause& operator=(const Pause&) = delete;
+
+    private:
+        ProgramChecker* checker_;
+    };
+
 private:
     struct Known {
         uint64_t size = 0;
@@ -58,6 +71,7 @@ private:
     std::map<std::string, Known> known_;        // by path
     std::map<std::string, std::string> paths_;  // by command
     size_t checksDone_ = 0;
+    int pauses_ = 0;
     bool stopping_ = false;
     std::thread thread_;
 };

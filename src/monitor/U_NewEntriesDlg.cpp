@@ -23,7 +23,7 @@ INT_PTR TNewEntriesDlg::ShowWarnings(HINSTANCE instance, HWND mainWindow) {
 void TNewEntriesDlg::OnInit() {
     HWND list = Item(IDC_NEWENTRIES_LST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
-    AddEntryColumns(list, 100);
+    AddEntryColumns(list, 100, true);
     rows_.Attach(list, true);
     FillList();
     ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);

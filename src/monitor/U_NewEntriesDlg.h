@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "monitor/EntryListView_win.h"
@@ -25,9 +26,25 @@ public:
     // as the single warning.
     INT_PTR ShowWarnings(HINSTANCE instance, HWND mainWindow);
 
+    // Who made each row's program ("Publisher", "Description"), as known now.
+    void SetFactsSource(std::function<ProgramFacts(const TSuEntry&)> source) {
+        rows_.SetFactsSource(std::move(source));
+    }
+    // Shows what is known now, while the dialog is open.
+    void RefreshFacts() {
+        if (!Handle()) return;
+        rows_.RefreshFacts();
+        AutoSizeEntryColumns(rows_.Handle());
+    }
+
 private:
     void OnInit() override;
     bool OnCommand(int id) override;
+    // The rows sort by a column's header; the system draws them.
+    std::optional<LRESULT> OnNotify(const NMHDR& header) override {
+        if (header.code != LVN_COLUMNCLICK) return std::nullopt;
+        return rows_.OnNotify(header);
+    }
     // Takes the selected entries first, acts on each, and drops them from
     // the list; the dialog ends when none is left.
     void ActOnSelected(void (WarningActions::*act)(const TSuEntry&));

@@ -26,12 +26,13 @@ void ModalDialog::CenterOnOwner() {
 }
 
 // A handler that raises has reported its error; the dialog stays open.
-std::optional<LRESULT> ModalDialog::OnMessage(UINT message, WPARAM wParam, LPARAM) {
+std::optional<LRESULT> ModalDialog::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: OnInit(); return TRUE;
         case WM_COMMAND:
             if (!OnCommand(LOWORD(wParam)) && LOWORD(wParam) == IDCANCEL) End(IDCANCEL);
             return TRUE;
+        case WM_NOTIFY: return OnNotify(*reinterpret_cast<const NMHDR*>(lParam));
         default: return std::nullopt;
     }
 }

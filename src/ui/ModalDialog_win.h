@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <optional>
+
 #include "ui/GuardedWindow_win.h"
 
 namespace pellaro {
@@ -22,6 +24,8 @@ protected:
     // True when the command was handled. IDCANCEL (Escape, the close box)
     // ends the dialog unless a handler takes it.
     virtual bool OnCommand(int /*id*/) { return false; }
+    // A control's notification; none: the system's handling.
+    virtual std::optional<LRESULT> OnNotify(const NMHDR& /*header*/) { return std::nullopt; }
 
     void End(INT_PTR result) { EndDialog(Handle(), result); }
     HWND Item(int id) const { return GetDlgItem(Handle(), id); }
