@@ -1,6 +1,7 @@
 #include "app/U_Log.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace pellaro {
 
@@ -53,6 +54,50 @@ std::string FormatLogLine(int level, const LocalTime& t, std::string_view timeSe
     return line;
 }
 
+namespace {
+
+bool IsLogLine(std::string_view line) {
+    for (const int level : {kLogVerbose, kLogInfo, kLogError}) {
+        const std::string start = std::string(LogLevelName(level)) + "\t[";
+        if (!line.starts_with(start)) continue;
+        // "yy-mm-dd hh" then the user's separator, whatever it was then.
+        const std::string_view stamp = line.substr(start.size());
+        const char shape[] = "00-00-00 00";
+        if (stamp.size() < sizeof shape) return false;
+        for (size_t i = 0; i + 1 < sizeof shape; ++i) {
+            const bool digit = stamp[i] >= '0' && stamp[i] <= '9';
+            if (shape[i] == '0' ? !digit : stamp[i] != shape[i]) return false;
+        }
+        return stamp.find("]\t") != std::string_view::npos;
+    }
+    return false;
+}
+
+// A foreign file can be of any size; a log of 10,000 lines is a few MB.
+constexpr size_t kMostEarlierLogBytes = 64u << 20;
+
+}  // namespace
+
+std::optional<std::vector<std::string>> ParseLogFile(std::string_view text, bool cut) {
+    if (cut) {
+        const size_t lastEnd = text.rfind('\n');
+        text = text.substr(0, lastEnd == std::string_view::npos ? 0 : lastEnd + 1);
+    }
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        start = end + 1;
+        if (line.empty()) continue;
+        if (!IsLogLine(line)) return std::nullopt;
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
 TKLog::TKLog(std::string fileName, bool debug, int maxLines, LogEnvironment& environment)
     : fileName_(std::move(fileName)),
       debug_(debug),
@@ -60,6 +105,29 @@ TKLog::TKLog(std::string fileName, bool debug, int maxLines, LogEnvironment& env
       environment_(environment) {}
 
 TKLog::~TKLog() { Save(); }
+
+void TKLog::AttachFile(std::string fileName) {
+    fileName_ = std::move(fileName);
+    const EarlierLog earlier = environment_.ReadEarlierLog(fileName_, kMostEarlierLogBytes);
+    if (earlier.state == EarlierLog::State::kNone) return;
+    std::optional<std::vector<std::string>> lines;
+    if (earlier.state == EarlierLog::State::kRead) lines = ParseLogFile(earlier.text, earlier.cut);
+    if (!lines) {
+        const std::string aside = fileName_ + ".bak";
+        if (environment_.KeepAside(fileName_, aside)) {
+            Add("Log file not recognised, kept as " + aside, kLogError);
+        } else {
+            const std::string path = std::exchange(fileName_, std::string());
+            Add("Log file not recognised and cannot be moved: " + path + " is left alone",
+                kLogError);
+        }
+        return;
+    }
+    for (std::string& line : *lines) {
+        if (static_cast<int>(lines_.size()) >= maxLines_) break;
+        lines_.push_back(std::move(line));
+    }
+}
 
 void TKLog::Add(std::string_view text, int level) {
     if (level <= kLogVerbose && !debug_) return;

@@ -105,3 +105,77 @@ TEST(Log, AddWithoutALogDoesNothing) {
     LogAdd(&log, "through the helper", 1);
     EXPECT_EQ(log.Lines().size(), 1u);
 }
+
+// The log goes on from what earlier runs wrote: their lines after this
+// run's, up to the most lines, and saved whole again.
+TEST(Log, AttachingAFileKeepsTheEarlierRunsLines) {
+    FakeLogEnvironment env;
+    env.files["C:\\d\\Pellaro.log"] =
+        "Info\t[26-03-06 18:00:02]\tyesterday 3\r\n"
+        "Error\t[26-03-06 18:00:01]\tyesterday 2\r\n"
+        "Verbose\t[26-03-06 18.00.00]\tyesterday 1\r\n";  // another time separator then
+    TKLog log("", false, 4, env);
+    log.Add("before the file", kLogInfo);
+    log.AttachFile("C:\\d\\Pellaro.log");
+    log.Add("Starting", kLogInfo);
+    EXPECT_EQ(test::Messages(log), (std::vector<std::string>{"yesterday 2", "yesterday 3",
+                                                             "before the file", "Starting"}))
+        << "the newest four, oldest dropped";
+    log.Save();
+    EXPECT_TRUE(env.files["C:\\d\\Pellaro.log"].ends_with("\tyesterday 2\r\n"));
+    EXPECT_FALSE(env.files.contains("C:\\d\\Pellaro.log.bak"));
+}
+
+// A file that is not a log of this program is kept aside, never written
+// over; one that cannot be moved is left alone and this run writes none.
+TEST(Log, AFileThatIsNotALogIsKeptAside) {
+    const struct {
+        const char* text;
+        bool ours;
+    } cases[] = {
+        {"", true},
+        {"\r\n\r\n", true},
+        {"Info\t[26-03-06 18:00:02]\tfine\n", true},  // LF alone
+        {"my notes\r\n", false},
+        {"Info\t[26-03-06 18:00:02]\tfine\r\nnot a log line\r\n", false},
+        {"Info\t[26-3-06 18:00:02]\tdate cut short\r\n", false},
+        {"Warning\t[26-03-06 18:00:02]\tunknown level\r\n", false},
+        {"Info\t[26-03-06 18:00:02 no end\r\n", false},
+        {"Info\t[26-03-06 18", false},
+    };
+    for (const auto& c : cases) {
+        FakeLogEnvironment env;
+        env.files["Pellaro.log"] = c.text;
+        TKLog log("", false, 100, env);
+        log.AttachFile("Pellaro.log");
+        EXPECT_EQ(env.files.contains("Pellaro.log.bak"), !c.ours) << c.text;
+        if (!c.ours) {
+            EXPECT_EQ(env.files["Pellaro.log.bak"], c.text);
+            EXPECT_EQ(test::Messages(log),
+                      std::vector<std::string>{"Log file not recognised, kept as Pellaro.log.bak"});
+            EXPECT_EQ(log.FileName(), "Pellaro.log") << "a new log in its place";
+        }
+    }
+
+    FakeLogEnvironment env;
+    env.files["Pellaro.log"] = "locked";
+    env.unreadable.insert("Pellaro.log");
+    env.failMoves = true;
+    TKLog log("", false, 100, env);
+    log.AttachFile("Pellaro.log");
+    log.Save();
+    EXPECT_EQ(env.files["Pellaro.log"], "locked");
+    EXPECT_EQ(log.FileName(), "");
+    EXPECT_EQ(test::Messages(log),
+              std::vector<std::string>{
+                  "Log file not recognised and cannot be moved: Pellaro.log is left alone"});
+}
+
+// Only the start of a very large file is read: its last line may be cut.
+TEST(Log, TheLastLineOfACutReadIsDropped) {
+    const std::string text =
+        "Info\t[26-03-06 18:00:02]\tnewest\r\nInfo\t[26-03-06 18:00:01]\toldest\r\n";
+    EXPECT_EQ(ParseLogFile(text.substr(0, 45), true),  // "newest", then a part of "oldest"
+              (std::vector<std::string>{"Info\t[26-03-06 18:00:02]\tnewest"}));
+    EXPECT_EQ(ParseLogFile(text, false)->size(), 2u);
+}

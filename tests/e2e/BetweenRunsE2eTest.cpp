@@ -115,6 +115,16 @@ TEST(BetweenRunsE2e, AnEntryWrittenWhileNotRunningIsAskedAboutAtTheNextStart) {
                                         "HKCU:Run\tPT Meanwhile B\tC:\\b.exe"}))
         << test::FileText(test::DataFolder() + "Pellaro.log");
     RunOnceQuietly(program);  // nothing new since
+    // The log goes on across the starts: each one's lines are still there.
+    const std::string log = test::FileText(test::DataFolder() + "Pellaro.log");
+    size_t starts = 0;
+    for (size_t at = log.find("\tStarting\r\n"); at != std::string::npos;
+         at = log.find("\tStarting\r\n", at + 1)) {
+        ++starts;
+    }
+    EXPECT_GE(starts, 5u) << log;
+    EXPECT_NE(log.find("\tName : PT Meanwhile\tCommand : C:\\m.exe\t"), std::string::npos)
+        << "the first start's question, four starts ago";
     for (const char* file : {"white.lst", "black.lst"}) {
         DeleteFileW(Widen(test::DataFolder() + file).c_str());
     }
