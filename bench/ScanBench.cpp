@@ -295,14 +295,20 @@ void WhoMadeThem() {
         }
         return false;
     };
-    // Scans while checking and after it alike: each followed by the
-    // window's messages and a pause (a tenth of the poll's, for more
-    // figures; no check starts during a scan).
+    // Polls while checking and after it alike, each followed by the
+    // window's messages and a pause (a tenth of the poll's interval, for
+    // more figures): a poll waits for a check under way to end, and no
+    // check starts during its scan.
     const auto timedScan = [&] {
-        const double ms = TimeMs([&] { dlg.ScanEntries(); });
+        const int before = dlg.ScanCount();
+        dlg.PollScan();
+        for (int i = 0; i < 2000 && dlg.ScanCount() == before; ++i) {
+            pump();
+            Sleep(1);
+        }
         pump();
         Sleep(200);
-        return ms;
+        return dlg.LastScanMs();
     };
     std::vector<double> during;
     while ((dlg.ProgramChecksDone() < kPrograms || checking()) &&

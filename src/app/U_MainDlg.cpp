@@ -178,7 +178,7 @@ TMainDlg::Handled TMainDlg::OnActivateApp(bool active) {
 TMainDlg::Handled TMainDlg::OnTimer(UINT_PTR timer) {
     switch (timer) {
         case kStartupFallbackTimer: AppEvtActivate(); break;
-        case kScanTimer: ScanEntries(); break;  // SuTmrTimer
+        case kScanTimer: PollScan(); break;  // SuTmrTimer
         case kTrayRetryTimer: ShowTrayIcon(); break;
         case kChangeTimer:
             KillTimer(Handle(), kChangeTimer);

@@ -100,6 +100,11 @@ public:
     // now when nothing of the main window is on the stack, else as soon as
     // the stack has unwound. Scans never nest and never overlap.
     void ScanEntries();
+    // The poll's scan (its timer): a little later while a check runs.
+    void PollScan();
+    // How long the last scan took, in milliseconds, its warnings included
+    // (for the benchmarks).
+    double LastScanMs() const { return lastScanMs_; }
 
     // The list operations on entries (StartupGuard), for the commands, the
     // warnings and the tests.
@@ -140,6 +145,10 @@ private:
     static constexpr UINT kChangeDelay = 20;
     static constexpr UINT_PTR kFactsTimer = 6;
     static constexpr UINT kFactsDelay = 250;
+    // The poll waits for a check of who made a program to end, asking at
+    // most this many times this long, rather than share the processor.
+    static constexpr UINT kPollRetryDelay = 10;
+    static constexpr int kMostPollRetries = 50;
     // While a program fights the removal of its entry (a removal repeated in
     // the last few seconds), a change scans after half a second: each turn
     // of the fight then costs two scans a second, not fifty.
@@ -250,6 +259,10 @@ private:
     bool hideWhenTrayShows_ = false;
     std::unique_ptr<ChangeWatcher> watcher_;
     std::unique_ptr<ProgramChecker> checker_;
+    int pollRetries_ = 0;
+    // Held from a poll's first retry to its scan: no new check starts.
+    std::optional<ProgramChecker::Pause> pollPause_;
+    double lastScanMs_ = 0;
     std::vector<TSuEntry> publishersDue_;  // warned, their publisher not yet logged
     bool factsRefreshDue_ = false;         // kFactsTimer is set
     std::vector<bool> unarmedLogged_;      // per watch target: its failure is in the log

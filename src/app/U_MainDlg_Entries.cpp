@@ -2,6 +2,8 @@
 // the commands on the selected rows.
 #include "app/U_MainDlg.h"
 
+#include <chrono>
+
 #include "actions/Export.h"
 #include "actions/FileUtils_win.h"
 #include "actions/Removal_win.h"
@@ -34,6 +36,12 @@ void TMainDlg::EnableScanTimer() {
 // what is on the stack may hold entries, rows or the lists. OnUnwound runs
 // it once the stack is clear. The warning dialog stays inside the scan.
 void TMainDlg::ScanEntries() {
+    // The checks go on once this call ends, or a warning opens (which waits
+    // for them); the reads hold them back on their own (WinGuardStore).
+    struct PollPauseEnd {
+        std::optional<ProgramChecker::Pause>& pause;
+        ~PollPauseEnd() { pause.reset(); }
+    } pollPauseEnd{pollPause_};
     if (phase_ != Phase::kStarted) return;
     if (Depth() > 0) {
         scanWanted_ = true;
@@ -47,13 +55,35 @@ void TMainDlg::ScanEntries() {
         TMainDlg& dlg;
         ~ScanEnd() { dlg.EnableScanTimer(); }
     } scanEnd{*this};
+    const auto start = std::chrono::steady_clock::now();
+    const bool changed = guard_.Scan();
+    lastScanMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     // A steady scan leaves the rows, their columns and the count alone.
-    if (!guard_.Scan()) return;
+    if (!changed) return;
     FollowMovedFolders();
     entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()), RowsOf(guard_.DisabledLines()));
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
     layout_.AutoSizeColumns();
+}
+
+// The poll is the safety net behind the change notifications, so it may
+// come a few milliseconds late: a check under way ends first instead of
+// slowing the scan's reads (a change's scan never waits). A long check does
+// not hold the poll back for more than half a second.
+void TMainDlg::PollScan() {
+    if (checker_ && pollRetries_ < kMostPollRetries) {
+        if (!pollPause_) pollPause_.emplace(checker_.get());
+        if (checker_->Checking()) {
+            ++pollRetries_;
+            SetTimer(Handle(), kScanTimer, kPollRetryDelay, nullptr);
+            return;
+        }
+    }
+    pollRetries_ = 0;
+    EnableScanTimer();  // the poll's own interval again, whatever the scan does
+    ScanEntries();
 }
 
 // Who made each warned entry's program, in the log once it is known, also
@@ -97,6 +127,7 @@ void TMainDlg::LogPlanted(const std::vector<TSuEntry>& entries) {
 }
 
 void TMainDlg::Warn(const TSuEntry& entry) {
+    pollPause_.reset();
     LogPlanted({entry});
     warningDlg_.Entry = entry;
     warningDlg_.ReEnabled = guard_.WasReEnabled(entry);
@@ -107,6 +138,7 @@ void TMainDlg::Warn(const TSuEntry& entry) {
 }
 
 void TMainDlg::WarnAll(const std::vector<TSuEntry>& entries) {
+    pollPause_.reset();
     LogPlanted(entries);
     publishersDue_.insert(publishersDue_.end(), entries.begin(), entries.end());
     LogPublishers();

@@ -174,6 +174,7 @@ void TMainDlg::FormClose() {
     KillTimer(Handle(), kFactsTimer);
     watcher_.reset();  // its thread ends here
     store_.PauseWhileReading(nullptr);
+    pollPause_.reset();
     checker_.reset();  // and its, after the check under way
     guard_.Close();
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));

@@ -107,6 +107,11 @@ ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
     return facts;
 }
 
+bool ProgramChecker::Checking() const {
+    const std::lock_guard lock(mutex_);
+    return !checking_.empty();
+}
+
 size_t ProgramChecker::ChecksDone() const {
     const std::lock_guard lock(mutex_);
     return checksDone_;

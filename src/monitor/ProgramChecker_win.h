@@ -38,6 +38,8 @@ public:
     ProgramFacts Listed(const TSuEntry& entry);
     // How many checks were done (for the benchmark).
     size_t ChecksDone() const;
+    // A check is under way now.
+    bool Checking() const;
 
     // While one lives, no check starts: a scan's reads would otherwise
     // compete with a check's for the processor and the system's locks.

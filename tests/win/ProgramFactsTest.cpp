@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "MainDlgFixture.h"
@@ -102,6 +103,7 @@ TEST_F(MainDlgTest, TheWarningFillsInWhoMadeTheProgram) {
         test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Publisher", c.command);
         std::wstring publisher, description;
         bool signShown = false;
+        std::atomic<bool> answered = false;
         std::thread user([&] {
             HWND warning = nullptr;
             for (int i = 0; i < 1000 && !warning; ++i, Sleep(10)) {
@@ -119,8 +121,12 @@ TEST_F(MainDlgTest, TheWarningFillsInWhoMadeTheProgram) {
             signShown =
                 GetWindowLongW(GetDlgItem(warning, IDC_WARN_DOUBT_ICO), GWL_STYLE) & WS_VISIBLE;
             PostMessageW(warning, WM_CLOSE, 0, 0);
+            answered = true;
         });
-        dlg_->ScanEntries();
+        // Through the poll, which holds the checks back until its scan: the
+        // warning it opens must not wait on them.
+        dlg_->PollScan();
+        test::PumpUntil([&] { return answered.load(); }, 20000);
         user.join();
         EXPECT_EQ(publisher, Widen(c.publisher)) << c.command;
         EXPECT_EQ(signShown, c.sign) << c.command;
