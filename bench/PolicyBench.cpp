@@ -13,7 +13,7 @@ namespace {
 
 class NoEffects : public ScanEffects {
 public:
-    void RemoveEntry(const TSuEntry&, bool) override { ++removed; }
+    void RemoveEntry(const TSuEntry&, bool, RemovalReason) override { ++removed; }
     void ShowWarning(const TSuEntry&) override { ++warned; }
     void ShowWarnings(const std::vector<TSuEntry>& entries) override { warned += entries.size(); }
     int removed = 0;

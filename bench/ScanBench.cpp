@@ -379,7 +379,7 @@ int wmain(int argc, wchar_t** argv) {
         OrdinalTextComparer comparer;
         EntryLineList snapshot(comparer);
         class NoEffects : public ScanEffects {
-            void RemoveEntry(const TSuEntry&, bool) override {}
+            void RemoveEntry(const TSuEntry&, bool, RemovalReason) override {}
             void ShowWarning(const TSuEntry&) override {}
             void ShowWarnings(const std::vector<TSuEntry>&) override {}
         } effects;

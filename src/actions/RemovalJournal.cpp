@@ -68,7 +68,8 @@ bool ParseNumber(std::string_view text, uint32_t& value) {
 
 bool ParseReason(std::string_view text, RemovalReason& reason) {
     for (const RemovalReason candidate :
-         {RemovalReason::kUser, RemovalReason::kWarning, RemovalReason::kBlackList}) {
+         {RemovalReason::kUser, RemovalReason::kWarning, RemovalReason::kBlackList,
+          RemovalReason::kPolicy}) {
         if (text == ReasonText(candidate)) {
             reason = candidate;
             return true;
@@ -114,6 +115,7 @@ const char* ReasonText(RemovalReason reason) {
         case RemovalReason::kUser: return "user";
         case RemovalReason::kWarning: return "warning";
         case RemovalReason::kBlackList: return "black list";
+        case RemovalReason::kPolicy: return "policy";
     }
     return "";
 }

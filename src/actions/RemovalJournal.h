@@ -13,8 +13,8 @@
 
 namespace pellaro {
 
-enum class RemovalReason { kUser, kWarning, kBlackList };
-// "user", "warning", "black list"
+enum class RemovalReason { kUser, kWarning, kBlackList, kPolicy };
+// "user", "warning", "black list", "policy"
 const char* ReasonText(RemovalReason reason);
 
 struct RemovalRecord {

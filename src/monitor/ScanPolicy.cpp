@@ -6,21 +6,23 @@ Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyC
     if (context.previous.FindWithKey(line, key) != EntryLineList::npos) return Verdict::kKnown;
     const TSuEntry entry = LineToEntry(line);
     if (entry.Command.empty()) return Verdict::kNoCommand;
-    if (context.whiteList.FindWithKey(line, key) != EntryLineList::npos) {
-        return Verdict::kWhiteListed;
-    }
+    const ListJudgement listed =
+        JudgeByLists(line, key, context.whiteList, context.blackList, context.policy);
+    if (listed.listed == Listed::kWhite) return Verdict::kWhiteListed;
     if (IsOwnEntryStrict(entry, context.programPath)) return Verdict::kOwnEntry;
-    if (context.blackList.FindWithKey(line, key) != EntryLineList::npos) {
-        return Verdict::kBlackListed;
-    }
+    if (listed.listed == Listed::kBlack) return Verdict::kBlackListed;
     if (context.firstScan) return Verdict::kFirstScanQuiet;
-    return Verdict::kWarn;
+    switch (context.policy ? context.policy->unknownEntries : UnknownEntries::kAsk) {
+        case UnknownEntries::kRemove: return Verdict::kPolicyRemove;
+        case UnknownEntries::kAllow: return Verdict::kPolicyAllow;
+        default: return Verdict::kWarn;
+    }
 }
 
 bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
                const EntryLineList& whiteList, const EntryLineList& blackList,
                const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects,
-               RepeatedRemovals* repeats, bool groupWarnings) {
+               RepeatedRemovals* repeats, bool groupWarnings, const ListPolicy* policy) {
     EntryLineList previous = std::move(snapshot);
     snapshot.Assign(std::move(freshLines));
     LogAdd(log, "Cleaning", kLogVerbose);
@@ -29,19 +31,35 @@ bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
     // a warning (a user may leave one open and log off). A line to warn
     // about is judged again when its turn comes: an answer changes the
     // lists (no other verdict can change that way).
-    const PolicyContext context{previous, whiteList, blackList, programPath, firstScan};
-    const auto removeBlackListed = [&](size_t i) {
+    const PolicyContext context{previous, whiteList, blackList, programPath, firstScan, policy};
+    const auto removeBlackListed = [&](size_t i, RemovalReason reason) {
         const TSuEntry entry = LineToEntry(snapshot[i]);
         const bool first = !repeats || repeats->First(entry);
-        effects.RemoveEntry(entry, !first);
-        if (first) LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
+        // Logged before the removal, which logs what it did.
+        if (first && reason == RemovalReason::kPolicy) {
+            LogAdd(log, "Removed by policy : " + EntryToLine(entry), kLogInfo);
+        }
+        effects.RemoveEntry(entry, !first, reason);
+        if (first && reason != RemovalReason::kPolicy) {
+            LogAdd(log, AutoRemoveLogText(entry), kLogInfo);
+        }
     };
     std::vector<Verdict> verdicts(snapshot.Count());
     std::vector<std::string> toWarn;
     for (size_t i = 0; i < snapshot.Count(); ++i) {
         verdicts[i] = JudgeLine(snapshot[i], snapshot.KeyAt(i), context);
-        if (verdicts[i] == Verdict::kBlackListed) removeBlackListed(i);
-        if (verdicts[i] == Verdict::kWarn) toWarn.push_back(snapshot[i]);
+        switch (verdicts[i]) {
+            case Verdict::kBlackListed: removeBlackListed(i, RemovalReason::kBlackList); break;
+            case Verdict::kPolicyRemove: removeBlackListed(i, RemovalReason::kPolicy); break;
+            case Verdict::kPolicyAllow: {
+                const TSuEntry entry = LineToEntry(snapshot[i]);
+                LogAdd(log, "Allowed by policy : " + EntryToLine(entry), kLogInfo);
+                effects.AllowedByPolicy(entry);
+                break;
+            }
+            case Verdict::kWarn: toWarn.push_back(snapshot[i]); break;
+            default: break;
+        }
     }
     if (!toWarn.empty()) effects.WillWarn(toWarn);
     if (groupWarnings && toWarn.size() > 1) {
@@ -56,7 +74,7 @@ bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
     for (size_t i = 0; i < snapshot.Count(); ++i) {
         if (verdicts[i] != Verdict::kWarn) continue;
         switch (JudgeLine(snapshot[i], snapshot.KeyAt(i), context)) {
-            case Verdict::kBlackListed: removeBlackListed(i); break;
+            case Verdict::kBlackListed: removeBlackListed(i, RemovalReason::kBlackList); break;
             case Verdict::kWarn: {
                 const TSuEntry entry = LineToEntry(snapshot[i]);
                 LogAdd(log, WarningLogText(entry), kLogInfo);

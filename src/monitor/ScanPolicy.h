@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "actions/RemovalJournal.h"
 #include "app/U_Log.h"
 #include "monitor/EntryLineList.h"
+#include "monitor/ListPolicy.h"
 #include "monitor/PloFct.h"
 #include "monitor/RepeatedRemovals.h"
 
@@ -21,6 +23,8 @@ enum class Verdict {
     kBlackListed,     // 5: removed at once, first scan too
     kFirstScanQuiet,  // 6: present at start-up
     kWarn,            // 7: the user is asked
+    kPolicyRemove,    // 7, by policy: removed at once
+    kPolicyAllow,     // 7, by policy: accepted without a question
 };
 
 struct PolicyContext {
@@ -29,6 +33,7 @@ struct PolicyContext {
     const EntryLineList& blackList;
     const std::string& programPath;
     bool firstScan;
+    const ListPolicy* policy = nullptr;  // none: the user's lists alone
 };
 
 Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyContext& context);
@@ -39,8 +44,10 @@ class ScanEffects {
 public:
     virtual ~ScanEffects() = default;
     // `quiet`: a repeat within the minute (RepeatedRemovals), logged only
-    // when it fails.
-    virtual void RemoveEntry(const TSuEntry& entry, bool quiet) = 0;
+    // when it fails. `reason`: the black list's, or the policy's.
+    virtual void RemoveEntry(const TSuEntry& entry, bool quiet, RemovalReason reason) = 0;
+    // An entry the policy accepts without asking.
+    virtual void AllowedByPolicy(const TSuEntry& /*entry*/) {}
     // The lines the scan is about to warn about, before the first warning:
     // until answered, they are not known.
     virtual void WillWarn(const std::vector<std::string>& /*lines*/) {}
@@ -57,7 +64,8 @@ public:
 bool ApplyScan(EntryLineList& snapshot, std::vector<std::string> freshLines,
                const EntryLineList& whiteList, const EntryLineList& blackList,
                const std::string& programPath, bool firstScan, TKLog* log, ScanEffects& effects,
-               RepeatedRemovals* repeats = nullptr, bool groupWarnings = false);
+               RepeatedRemovals* repeats = nullptr, bool groupWarnings = false,
+               const ListPolicy* policy = nullptr);
 
 // Exact, case-sensitive, position by position.
 bool SnapshotChanged(const std::vector<std::string>& previous,

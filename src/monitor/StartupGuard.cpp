@@ -24,8 +24,8 @@ std::vector<std::string> LinesOf(const std::vector<TSuEntry>& entries) {
 class StartupGuard::Effects : public ScanEffects {
 public:
     explicit Effects(StartupGuard& guard) : guard_(guard) {}
-    void RemoveEntry(const TSuEntry& entry, bool quiet) override {
-        guard_.Remove(entry, RemovalReason::kBlackList, quiet);
+    void RemoveEntry(const TSuEntry& entry, bool quiet, RemovalReason reason) override {
+        guard_.Remove(entry, reason, quiet);
     }
     void WillWarn(const std::vector<std::string>& lines) override {
         guard_.awaiting_.insert(guard_.awaiting_.end(), lines.begin(), lines.end());
@@ -53,6 +53,7 @@ StartupGuard::StartupGuard(GuardStore& store, GuardPrompts& prompts, TKLog* log,
       snapshot_(comparer),
       whiteList_(comparer),
       blackList_(comparer),
+      policy_(comparer),
       repeats_(std::move(clock)) {}
 
 void StartupGuard::LoadList(const char* fileName, EntryLineList& list) {
@@ -128,7 +129,7 @@ bool StartupGuard::Scan() {
     if (scanCount_ == 1) KnowUncoveredLocations(fresh);
     Effects effects(*this);
     bool rebuild = ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, programPath_,
-                             firstScan_, log_, effects, &repeats_, groupWarnings);
+                             firstScan_, log_, effects, &repeats_, groupWarnings, &policy_);
     for (const std::string& line : repeats_.Ended()) LogAdd(log_, line, kLogInfo);
     // What this scan removed is not known: written straight back before
     // the next scan, it is new again and judged again.
@@ -230,7 +231,11 @@ void StartupGuard::Remove(const TSuEntry& entry, RemovalReason reason, bool quie
         case RemovalResult::kNeedsAdministrator: needsAdministrator_.push_back(line); break;
         case RemovalResult::kGone:
         case RemovalResult::kKept:
-            if (reason != RemovalReason::kBlackList || !scanning_) notRemoved_.push_back(line);
+            // A scan's own removals (the black list's, the policy's) are
+            // not the user's to hear about at every scan.
+            if (reason == RemovalReason::kUser || reason == RemovalReason::kWarning || !scanning_) {
+                notRemoved_.push_back(line);
+            }
             break;
     }
     if (quiet) LogAdd(log_, "Not removed : " + line, kLogInfo);

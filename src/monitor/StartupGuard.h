@@ -78,6 +78,12 @@ public:
     bool WasReEnabled(const TSuEntry& entry) const;
     EntryLineList& WhiteList() { return whiteList_; }
     EntryLineList& BlackList() { return blackList_; }
+    // What an administrator's policy says about entries; the next scan
+    // judges by it.
+    ListPolicy& Policy() { return policy_; }
+    const ListPolicy& Policy() const { return policy_; }
+    // The user's own lists count, and may be changed.
+    bool UserListsEnabled() const { return !policy_.userListsDisabled; }
 
 private:
     class Effects;
@@ -102,6 +108,7 @@ private:
     EntryLineList snapshot_;
     EntryLineList whiteList_;
     EntryLineList blackList_;
+    ListPolicy policy_;
     RepeatedRemovals repeats_;
     // Lines removed during a scan: dropped from the snapshot when it ends.
     std::vector<std::string> forgotten_;

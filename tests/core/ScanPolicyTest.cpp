@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "FakeLogEnvironment.h"
@@ -14,9 +15,13 @@ constexpr char kOwnLine[] = "HKCU:Run\tPellaro\tC:\\Apps\\Pellaro.exe /minimized
 
 class RecordingEffects : public ScanEffects {
 public:
-    void RemoveEntry(const TSuEntry& entry, bool) override {
+    void RemoveEntry(const TSuEntry& entry, bool, RemovalReason reason) override {
         removed.push_back(EntryToLine(entry));
-        events.push_back("remove " + entry.Name);
+        events.push_back("remove " + entry.Name +
+                         (reason == RemovalReason::kPolicy ? " (policy)" : ""));
+    }
+    void AllowedByPolicy(const TSuEntry& entry) override {
+        events.push_back("allow " + entry.Name);
     }
     void ShowWarning(const TSuEntry& entry) override {
         warned.push_back(EntryToLine(entry));
@@ -37,10 +42,11 @@ public:
 // Runs scans over given location contents, as the main window does.
 class ScanPolicyTest : public ::testing::Test {
 protected:
-    bool Scan(std::vector<std::string> lines, bool firstScan = false, bool group = false) {
+    bool Scan(std::vector<std::string> lines, bool firstScan = false, bool group = false,
+              const ListPolicy* policy = nullptr) {
         effects_ = RecordingEffects();
         return ApplyScan(snapshot_, std::move(lines), white_, black_, kProgram, firstScan, &log_,
-                         effects_, nullptr, group);
+                         effects_, nullptr, group, policy);
     }
 
     AsciiTextComparer comparer_;
@@ -177,4 +183,91 @@ TEST(ScanRows, OnlyLinesWithACommandInSnapshotOrder) {
     EXPECT_EQ(WarningText({"HKCU:Run", "N", "C"}),
               "New Startup Entry detected :\n\r\n\rLocation : HKCU:Run\n\rName : N\n\rCommand : "
               "C\n\r");
+}
+
+// An administrator's lines come first, the machine's before the user's, a
+// "*" command stands for any; what no list holds is asked about, removed or
+// allowed as the policy says, and the program's own entry is never removed.
+TEST_F(ScanPolicyTest, APolicyDecidesBeforeTheUsersListsAndForUnknownEntries) {
+    ListPolicy policy(comparer_);
+    policy.machineWhite.Assign({"HKCU:Run\tUpdater\t*"});
+    policy.machineBlack.Assign({"HKCU:Run\tAdware\tC:\\ad.exe", kOwnLine});
+    policy.userWhite.Assign({"HKCU:Run\tAdware\tC:\\ad.exe"});  // the machine's wins
+    policy.userBlack.Assign({"HKCU:Run\tTool\tC:\\tool.exe"});
+    white_.Add("HKCU:Run\tTool\tC:\\tool.exe");  // the policy's wins
+    black_.Add("HKCU:Run\tMine\tC:\\mine.exe");
+    const std::vector<std::string> lines = {"HKCU:Run\tUpdater\tC:\\Updater\\v2\\up.exe",
+                                            "HKCU:Run\tAdware\tC:\\ad.exe",
+                                            "HKCU:Run\tTool\tC:\\tool.exe",
+                                            "HKCU:Run\tMine\tC:\\mine.exe",
+                                            "HKCU:Run\tNew\tC:\\new.exe",
+                                            kOwnLine};
+    const struct {
+        UnknownEntries unknown;
+        bool userListsDisabled;
+        std::vector<std::string> events;
+    } cases[] = {
+        {UnknownEntries::kAsk, false, {"remove Adware", "remove Tool", "remove Mine", "warn New"}},
+        {UnknownEntries::kRemove,
+         false,
+         {"remove Adware", "remove Tool", "remove Mine", "remove New (policy)"}},
+        {UnknownEntries::kAllow, true, {"remove Adware", "remove Tool", "allow Mine", "allow New"}},
+    };
+    for (const auto& c : cases) {
+        policy.unknownEntries = c.unknown;
+        policy.userListsDisabled = c.userListsDisabled;
+        snapshot_.Clear();
+        Scan({}, true, false, &policy);
+        Scan(lines, false, false, &policy);
+        EXPECT_EQ(effects_.events, c.events) << UnknownEntriesText(c.unknown);
+    }
+    const std::vector<std::string> logged = test::Messages(log_);
+    EXPECT_NE(
+        std::find(logged.begin(), logged.end(), "Removed by policy : HKCU:Run\tNew\tC:\\new.exe"),
+        logged.end());
+    EXPECT_NE(
+        std::find(logged.begin(), logged.end(), "Allowed by policy : HKCU:Run\tNew\tC:\\new.exe"),
+        logged.end());
+
+    snapshot_.Clear();
+    Scan(lines, true, false, &policy);
+    EXPECT_EQ(effects_.events, (std::vector<std::string>{"remove Adware", "remove Tool"}))
+        << "the first scan removes what a list says, and allows the rest quietly";
+}
+
+TEST(ListPolicy, WhoDecidesALine) {
+    AsciiTextComparer comparer;
+    EntryLineList white(comparer), black(comparer);
+    white.Add("HKCU:Run\tMine\tC:\\mine.exe");
+    ListPolicy policy(comparer);
+    policy.machineWhite.Assign({"HKLM:Run\tAgent\t*"});
+    policy.userBlack.Assign({"HKCU:Run\tMine\tc:\\MINE.exe"});
+    const struct {
+        const char* line;
+        Listed listed;
+        bool byPolicy;
+    } cases[] = {
+        {"HKLM:Run\tAgent\tC:\\any\\agent.exe /q", Listed::kWhite, true},
+        {"hklm:run\tAGENT\t", Listed::kWhite, true},               // "*" even for no command
+        {"HKCU:Run\tAgent\tC:\\agent.exe", Listed::kNone, false},  // another location
+        {"HKLM:Run\tAgent2\tC:\\agent.exe", Listed::kNone, false},
+        {"HKCU:Run\tMine\tC:\\mine.exe", Listed::kBlack, true},
+        {"HKCU:Run\tOther\t*", Listed::kNone, false},  // a "*" command of an entry is itself
+    };
+    for (const auto& c : cases) {
+        const ListJudgement judged =
+            JudgeByLists(c.line, comparer.IdentityKey(c.line), white, black, &policy);
+        EXPECT_EQ(judged.listed, c.listed) << c.line;
+        EXPECT_EQ(judged.byPolicy, c.byPolicy) << c.line;
+    }
+    const std::string mine = "HKCU:Run\tMine\tC:\\mine.exe";
+    EXPECT_EQ(JudgeByLists(mine, comparer.IdentityKey(mine), white, black, nullptr).listed,
+              Listed::kWhite)
+        << "no policy: the user's lists";
+    for (const auto& [text, choice] :
+         {std::pair{"remove", UnknownEntries::kRemove}, std::pair{"ALLOW", UnknownEntries::kAllow},
+          std::pair{"ask", UnknownEntries::kAsk}, std::pair{"delete", UnknownEntries::kAsk},
+          std::pair{"", UnknownEntries::kAsk}}) {
+        EXPECT_EQ(ParseUnknownEntries(text), choice) << text;
+    }
 }
