@@ -59,13 +59,13 @@ ListJudgement JudgeByLists(const std::string& line, const std::string& key,
         const std::pair<const PolicyList&, const PolicyList&> levels[] = {
             {policy->machineWhite, policy->machineBlack}, {policy->userWhite, policy->userBlack}};
         for (const auto& [white, black] : levels) {
-            if (white.Matches(line, key)) return {Listed::kWhite, true};
-            if (black.Matches(line, key)) return {Listed::kBlack, true};
+            if (white.Matches(line, key)) return {ListedOn::kWhite, true};
+            if (black.Matches(line, key)) return {ListedOn::kBlack, true};
         }
         if (policy->userListsDisabled) return {};
     }
-    if (whiteList.FindWithKey(line, key) != EntryLineList::npos) return {Listed::kWhite, false};
-    if (blackList.FindWithKey(line, key) != EntryLineList::npos) return {Listed::kBlack, false};
+    if (whiteList.FindWithKey(line, key) != EntryLineList::npos) return {ListedOn::kWhite, false};
+    if (blackList.FindWithKey(line, key) != EntryLineList::npos) return {ListedOn::kBlack, false};
     return {};
 }
 

@@ -48,9 +48,9 @@ struct ListPolicy {
     UnknownEntries unknownEntries = UnknownEntries::kAsk;
 };
 
-enum class Listed { kNone, kWhite, kBlack };
+enum class ListedOn { kNone, kWhite, kBlack };
 struct ListJudgement {
-    Listed listed = Listed::kNone;
+    ListedOn listed = ListedOn::kNone;
     bool byPolicy = false;  // a policy line decided
 };
 

@@ -8,9 +8,9 @@ Verdict JudgeLine(const std::string& line, const std::string& key, const PolicyC
     if (entry.Command.empty()) return Verdict::kNoCommand;
     const ListJudgement listed =
         JudgeByLists(line, key, context.whiteList, context.blackList, context.policy);
-    if (listed.listed == Listed::kWhite) return Verdict::kWhiteListed;
+    if (listed.listed == ListedOn::kWhite) return Verdict::kWhiteListed;
     if (IsOwnEntryStrict(entry, context.programPath)) return Verdict::kOwnEntry;
-    if (listed.listed == Listed::kBlack) return Verdict::kBlackListed;
+    if (listed.listed == ListedOn::kBlack) return Verdict::kBlackListed;
     if (context.firstScan) return Verdict::kFirstScanQuiet;
     switch (context.policy ? context.policy->unknownEntries : UnknownEntries::kAsk) {
         case UnknownEntries::kRemove: return Verdict::kPolicyRemove;

@@ -244,15 +244,15 @@ TEST(ListPolicy, WhoDecidesALine) {
     policy.userBlack.Assign({"HKCU:Run\tMine\tc:\\MINE.exe"});
     const struct {
         const char* line;
-        Listed listed;
+        ListedOn listed;
         bool byPolicy;
     } cases[] = {
-        {"HKLM:Run\tAgent\tC:\\any\\agent.exe /q", Listed::kWhite, true},
-        {"hklm:run\tAGENT\t", Listed::kWhite, true},               // "*" even for no command
-        {"HKCU:Run\tAgent\tC:\\agent.exe", Listed::kNone, false},  // another location
-        {"HKLM:Run\tAgent2\tC:\\agent.exe", Listed::kNone, false},
-        {"HKCU:Run\tMine\tC:\\mine.exe", Listed::kBlack, true},
-        {"HKCU:Run\tOther\t*", Listed::kNone, false},  // a "*" command of an entry is itself
+        {"HKLM:Run\tAgent\tC:\\any\\agent.exe /q", ListedOn::kWhite, true},
+        {"hklm:run\tAGENT\t", ListedOn::kWhite, true},               // "*" even for no command
+        {"HKCU:Run\tAgent\tC:\\agent.exe", ListedOn::kNone, false},  // another location
+        {"HKLM:Run\tAgent2\tC:\\agent.exe", ListedOn::kNone, false},
+        {"HKCU:Run\tMine\tC:\\mine.exe", ListedOn::kBlack, true},
+        {"HKCU:Run\tOther\t*", ListedOn::kNone, false},  // a "*" command of an entry is itself
     };
     for (const auto& c : cases) {
         const ListJudgement judged =
@@ -262,7 +262,7 @@ TEST(ListPolicy, WhoDecidesALine) {
     }
     const std::string mine = "HKCU:Run\tMine\tC:\\mine.exe";
     EXPECT_EQ(JudgeByLists(mine, comparer.IdentityKey(mine), white, black, nullptr).listed,
-              Listed::kWhite)
+              ListedOn::kWhite)
         << "no policy: the user's lists";
     for (const auto& [text, choice] :
          {std::pair{"remove", UnknownEntries::kRemove}, std::pair{"ALLOW", UnknownEntries::kAllow},
