@@ -55,6 +55,8 @@
 // Settings dialog; "Save" is IDOK, "Cancel" IDCANCEL.
 #define IDC_STARTUP_CHK 3001
 #define IDC_DISLDBACK_CHK 3002
+#define IDC_UPDATECHECK_CHK 3003
+#define IDC_SETTINGS_POLICY_TXT 3004
 
 // New-entry warning dialog.
 #define IDC_TYPE_TXT 3101

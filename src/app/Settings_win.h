@@ -20,6 +20,8 @@ struct SettingName {
 };
 // "1": the list's odd rows are not shaded; anything else shades them.
 inline constexpr SettingName kDisableLightDark{"DisableLightDark", "0"};
+// "0": no quiet update check at start; anything else checks.
+inline constexpr SettingName kUpdateCheckAtStart{"UpdateCheckAtStart", "1"};
 // "Yes" in a portable copy; read by nothing, it travels in "settings.ini".
 inline constexpr SettingName kPortableSetting{"Portable", ""};
 

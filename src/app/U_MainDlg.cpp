@@ -377,6 +377,7 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
     }
     if (target >= watcher_->TargetCount()) return 0;
     if (event == ChangeWatcher::kChanged) {
+        if (watcher_->Target(target).tag == kPolicyWatchTag) policyDue_ = true;
         const bool fighting = guard_.FightingWithin(kFightMemoryMs);
         SetTimer(Handle(), kChangeTimer, fighting ? kFightDelay : kChangeDelay, nullptr);
     } else if (event == ChangeWatcher::kUnarmed && !unarmedLogged_[target]) {

@@ -27,6 +27,7 @@
 #include "monitor/ProgramChecker_win.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
+#include "app/AdminPolicy.h"
 #include "monitor/GuardStore_win.h"
 #include "monitor/StartupGuard.h"
 #include "monitor/U_NewEntriesDlg.h"
@@ -178,6 +179,12 @@ private:
     void FollowMovedFolders();
     Handled OnProgramChecked();
     void LogPublishers();
+    // The administrator's policy (U_MainDlg_Policy.cpp).
+    std::vector<WatchTarget> WatchTargets() const;
+    void ReadPolicy();
+    void EnforceLoadAtStartup();
+    bool UpdateCheckAtStart() const;
+    static constexpr char kPolicyWatchTag[] = "Policy";
     Handled OnTaskbarCreated();
     // The deferred work: the wanted scan, the start-up update check, the
     // close. Runs when nothing of the main window is on the stack.
@@ -259,6 +266,9 @@ private:
     bool hideWhenTrayShows_ = false;
     std::unique_ptr<ChangeWatcher> watcher_;
     std::unique_ptr<ProgramChecker> checker_;
+    AdminPolicy policy_;
+    bool policyRead_ = false;
+    bool policyDue_ = true;  // a policy key changed: read again before the next scan
     int pollRetries_ = 0;
     // Held from a poll's first retry to its scan: no new check starts.
     std::optional<ProgramChecker::Pause> pollPause_;

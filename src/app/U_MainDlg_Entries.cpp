@@ -55,6 +55,8 @@ void TMainDlg::ScanEntries() {
         TMainDlg& dlg;
         ~ScanEnd() { dlg.EnableScanTimer(); }
     } scanEnd{*this};
+    // Without notifications, a policy change shows only this way.
+    if (policyDue_ || !watcher_) ReadPolicy();
     const auto start = std::chrono::steady_clock::now();
     const bool changed = guard_.Scan();
     lastScanMs_ =
@@ -131,6 +133,7 @@ void TMainDlg::Warn(const TSuEntry& entry) {
     LogPlanted({entry});
     warningDlg_.Entry = entry;
     warningDlg_.ReEnabled = guard_.WasReEnabled(entry);
+    warningDlg_.ListsLocked = !guard_.UserListsEnabled();
     warningDlg_.Facts = checker_ ? checker_->Facts(entry) : ProgramFacts{};
     publishersDue_.push_back(entry);
     LogPublishers();
@@ -143,6 +146,7 @@ void TMainDlg::WarnAll(const std::vector<TSuEntry>& entries) {
     publishersDue_.insert(publishersDue_.end(), entries.begin(), entries.end());
     LogPublishers();
     newEntriesDlg_.Entries = entries;
+    newEntriesDlg_.ListsLocked = !guard_.UserListsEnabled();
     newEntriesDlg_.ShowWarnings(instance_, Handle());
 }
 
@@ -253,7 +257,14 @@ void TMainDlg::ExportList(const std::string& separator, const std::string& fileN
 // The editor works on the list itself; both files are saved when it closes,
 // changed or not, also when a close of the program ended it.
 void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* name) {
-    editorDlg_.Execute(instance_, Handle(), caption, list);
+    const bool white = &list == &guard_.WhiteList();
+    std::vector<std::string> policyLines =
+        white ? policy_.machine.whiteLines : policy_.machine.blackLines;
+    const std::vector<std::string>& userPolicy =
+        white ? policy_.user.whiteLines : policy_.user.blackLines;
+    policyLines.insert(policyLines.end(), userPolicy.begin(), userPolicy.end());
+    editorDlg_.Execute(instance_, Handle(), caption, list, std::move(policyLines),
+                       !guard_.UserListsEnabled());
     SaveLists();
     LogAdd(&log_, std::string(name) + " : " + std::to_string(list.Count()) + " items", kLogInfo);
 }

@@ -63,6 +63,8 @@ void TMainDlg::AppEvtActivate() {
     guard_.LoadLists();
     store_.Journal().LogUnnamedFiles(&log_);
     guard_.LoadSnapshot();
+    settingsDlg_.Policy = &policy_;
+    ReadPolicy();
 
     // 9. Started by Windows at logon: straight to the tray.
     if (FirstArgument() == "/minimized") HideApplication();
@@ -87,7 +89,7 @@ void TMainDlg::AppEvtActivate() {
     //     a newer version; it starts after the first scan.
     updateEngine_ = std::make_unique<TRivuRida>(&log_, kAppTitle);
     updateEngine_->BaseAddress = options_.updateCheckAddress;
-    startupCheckWanted_ = options_.checkForUpdateAtStart;
+    startupCheckWanted_ = options_.checkForUpdateAtStart && UpdateCheckAtStart();
 }
 
 void TMainDlg::WriteStartupHeader(const std::string& caption) {
@@ -136,8 +138,7 @@ TMainDlg::Handled TMainDlg::OnEndSession(bool ending) {
 
 void TMainDlg::StartWatchingChanges() {
     if (!options_.changeNotifications) return;
-    watcher_ =
-        std::make_unique<ChangeWatcher>(Handle(), kChangeMessage, StartupWatchTargets(wow64_));
+    watcher_ = std::make_unique<ChangeWatcher>(Handle(), kChangeMessage, WatchTargets());
     unarmedLogged_.assign(watcher_->TargetCount(), false);
 }
 
@@ -146,7 +147,7 @@ void TMainDlg::StartWatchingChanges() {
 // before the new one is armed is caught by the scan that follows.
 void TMainDlg::FollowMovedFolders() {
     if (!watcher_ || phase_ != Phase::kStarted) return;
-    const std::vector<WatchTarget> targets = StartupWatchTargets(wow64_);
+    const std::vector<WatchTarget> targets = WatchTargets();
     bool same = targets.size() == watcher_->TargetCount();
     for (size_t i = 0; same && i < targets.size(); ++i) {
         same = targets[i].folder == watcher_->Target(i).folder;

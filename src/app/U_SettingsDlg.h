@@ -1,10 +1,12 @@
-// The settings dialog: "Load at startup" (the program's own Run value) and
-// the shading of the entry list.
+// The settings dialog: "Load at startup" (the program's own Run value), the
+// shading of the entry list, and the update check at start. A setting an
+// administrator's policy enforces shows the policy's choice, greyed.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "app/AdminPolicy.h"
 #include "ui/ModalDialog_win.h"
 
 namespace pellaro {
@@ -12,6 +14,7 @@ namespace pellaro {
 struct SettingsChoices {
     bool loadAtStartup = false;
     bool disableLightDark = false;
+    bool updateCheckAtStart = true;
 };
 
 class TSettingsDlg : public ModalDialog {
@@ -22,14 +25,18 @@ public:
     // Fills the dialog from the registry and shows it modally.
     INT_PTR Execute(HINSTANCE instance, HWND owner);
     // What the dialog shows: the Run value present in its exact form (or
-    // ForceStartup), and "DisableLightDark" exactly "1".
+    // ForceStartup), "DisableLightDark" exactly "1", "UpdateCheckAtStart"
+    // not "0"; the policy's choice where it enforces one.
     SettingsChoices ReadChoices() const;
     // The Run value under HKEY_LOCAL_MACHINE for an administrator, else under
-    // HKEY_CURRENT_USER, never both; then the shading setting.
+    // HKEY_CURRENT_USER, never both; then the other settings. What the
+    // policy enforces is left as it is.
     void StoreChoices(const SettingsChoices& choices) const;
 
     // Set for the first run: "Load at startup" shows ticked at every opening.
     bool ForceStartup = false;
+    // The policy in force (none: nothing is enforced).
+    const AdminPolicy* Policy = nullptr;
 
 private:
     void OnInit() override;

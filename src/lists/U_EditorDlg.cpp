@@ -9,14 +9,20 @@ namespace pellaro {
 TEditorDlg::TEditorDlg() : ModalDialog(IDD_EDITOR) {}
 
 INT_PTR TEditorDlg::Execute(HINSTANCE instance, HWND owner, const std::string& caption,
-                            EntryLineList& list) {
+                            EntryLineList& list, std::vector<std::string> policyLines,
+                            bool locked) {
     caption_ = caption;
     editedList_ = &list;
+    policyLines_ = std::move(policyLines);
+    locked_ = locked;
     return ShowModal(instance, owner);
 }
 
 void TEditorDlg::OnInit() {
-    SetWindowTextW(Handle(), Widen(caption_).c_str());
+    const std::string caption = caption_ + (locked_ ? " (locked by your administrator)" : "");
+    SetWindowTextW(Handle(), Widen(caption).c_str());
+    EnableWindow(Item(IDC_EDITOR_REMOVE_BTN), !locked_);
+    EnableWindow(Item(IDC_EDITOR_CLEAR_BTN), !locked_);
     HWND list = Item(IDC_EDITOR_LST);
     ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
     AddEntryColumns(list, 100);
@@ -24,9 +30,10 @@ void TEditorDlg::OnInit() {
     FillList();
 }
 
-// The lines with a command, in list order; columns sized to their content.
+// The lines with a command, in list order, then the policy's; columns
+// sized to their content.
 void TEditorDlg::FillList() {
-    rows_.Rebuild(RowsOf(editedList_->Lines()));
+    rows_.Rebuild(RowsOf(editedList_->Lines()), RowsOf(policyLines_), L"[policy]");
     AutoSizeEntryColumns(rows_.Handle());
 }
 
@@ -43,11 +50,13 @@ bool TEditorDlg::OnCommand(int id) {
 // took; a line the row does not show whole (a fourth field) is found by
 // none and stays.
 void TEditorDlg::remove_btnClick() {
-    RemoveRows(*editedList_, rows_.SelectedEntries());
+    if (locked_) return;
+    RemoveRows(*editedList_, rows_.SelectedEntries(false));
     FillList();
 }
 
 void TEditorDlg::clear_btnClick() {
+    if (locked_) return;
     editedList_->Clear();
     FillList();
 }

@@ -1,8 +1,11 @@
 // The list editor: one of the main window's lists itself, shown in three
-// columns, with "Remove" for the selected rows and "Clear" for all.
+// columns, with "Remove" for the selected rows and "Clear" for all. An
+// administrator's lines of the same kind follow, marked and read-only; a
+// list the policy locks is read-only whole.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
@@ -14,9 +17,10 @@ class TEditorDlg : public ModalDialog {
 public:
     TEditorDlg();
 
-    // Shows `list` (not a copy: every change acts on it at once).
-    INT_PTR Execute(HINSTANCE instance, HWND owner, const std::string& caption,
-                    EntryLineList& list);
+    // Shows `list` (not a copy: every change acts on it at once) and the
+    // policy's lines; `locked`: nothing can be changed.
+    INT_PTR Execute(HINSTANCE instance, HWND owner, const std::string& caption, EntryLineList& list,
+                    std::vector<std::string> policyLines = {}, bool locked = false);
 
 private:
     void OnInit() override;
@@ -32,6 +36,8 @@ private:
 
     std::string caption_;
     EntryLineList* editedList_ = nullptr;
+    std::vector<std::string> policyLines_;
+    bool locked_ = false;
     EntryListView rows_;
 };
 

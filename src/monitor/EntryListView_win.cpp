@@ -52,20 +52,20 @@ std::wstring CellOf(const std::string& text) {
 
 }  // namespace
 
-void EntryListView::Rebuild(const std::vector<TSuEntry>& rows,
-                            const std::vector<TSuEntry>& disabled) {
+void EntryListView::Rebuild(const std::vector<TSuEntry>& rows, const std::vector<TSuEntry>& marked,
+                            const std::wstring& mark) {
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
     ListView_DeleteAllItems(list_);
     entries_ = rows;
-    entries_.insert(entries_.end(), disabled.begin(), disabled.end());
+    entries_.insert(entries_.end(), marked.begin(), marked.end());
     planted_.assign(entries_.size(), false);
-    disabled_.assign(entries_.size(), false);
+    marked_.assign(entries_.size(), false);
     cells_.assign(entries_.size(), {});
-    std::fill(disabled_.begin() + static_cast<long>(rows.size()), disabled_.end(), true);
+    std::fill(marked_.begin() + static_cast<long>(rows.size()), marked_.end(), true);
     int index = 0;
     for (const TSuEntry& entry : entries_) {
         std::wstring texts[3] = {CellOf(entry.Location), CellOf(entry.Name), CellOf(entry.Command)};
-        if (disabled_[static_cast<size_t>(index)]) texts[1] += L"   [disabled]";
+        if (marked_[static_cast<size_t>(index)]) texts[1] += L"   " + mark;
         const std::string planted = showPlanted_ ? PlantedProgram(entry) : std::string();
         if (!planted.empty()) {
             planted_[static_cast<size_t>(index)] = true;
@@ -131,7 +131,7 @@ int CALLBACK EntryListView::CompareRows(LPARAM first, LPARAM second, LPARAM self
     const auto& view = *reinterpret_cast<const EntryListView*>(self);
     const auto a = static_cast<size_t>(first);
     const auto b = static_cast<size_t>(second);
-    if (view.disabled_[a] != view.disabled_[b]) return view.disabled_[a] ? 1 : -1;
+    if (view.marked_[a] != view.marked_[b]) return view.marked_[a] ? 1 : -1;
     const auto column = static_cast<size_t>(view.sortColumn_);
     const std::wstring none;
     const std::wstring& textA = column < view.cells_[a].size() ? view.cells_[a][column] : none;
@@ -215,9 +215,13 @@ std::vector<int> EntryListView::SelectedRows() const {
     return rows;
 }
 
-std::vector<TSuEntry> EntryListView::SelectedEntries() const {
+std::vector<TSuEntry> EntryListView::SelectedEntries(bool withMarked) const {
     std::vector<TSuEntry> entries;
-    for (const int row : SelectedRows()) entries.push_back(ItemToEntry(row));
+    for (const int row : SelectedRows()) {
+        const LPARAM index = ItemParam(row);
+        if (!withMarked && index >= 0 && marked_[static_cast<size_t>(index)]) continue;
+        entries.push_back(ItemToEntry(row));
+    }
     return entries;
 }
 
@@ -234,7 +238,7 @@ LRESULT EntryListView::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
             }
             const auto index = static_cast<size_t>(draw.nmcd.lItemlParam);
             if (index < planted_.size() && planted_[index]) draw.clrText = kPlantedColor;
-            if (index < disabled_.size() && disabled_[index])
+            if (index < marked_.size() && marked_[index])
                 draw.clrText = GetSysColor(COLOR_GRAYTEXT);
             return CDRF_DODEFAULT;
         }

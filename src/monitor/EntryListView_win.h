@@ -51,23 +51,25 @@ public:
     // A row's publisher and description, as the row shows them.
     std::vector<std::string> FactsTexts(int row) const;
 
-    // Clears every row and adds one per entry, in order, then the entries
-    // Task Manager has disabled, marked "[disabled]" in their name cell and
-    // drawn grey.
-    void Rebuild(const std::vector<TSuEntry>& rows, const std::vector<TSuEntry>& disabled = {});
+    // Clears every row and adds one per entry, in order, then the marked
+    // ones (the entries Task Manager has disabled, an administrator's
+    // lines): `mark` after their name, drawn grey, always last.
+    void Rebuild(const std::vector<TSuEntry>& rows, const std::vector<TSuEntry>& marked = {},
+                 const std::wstring& mark = L"[disabled]");
     int RowCount() const;
     // A row back into an entry: caption, first and second sub-item.
     TSuEntry ItemToEntry(int row) const;
     std::vector<int> SelectedRows() const;
     // The selected rows as entries, in row order: what a command acts on,
     // taken once before anything can change the rows.
-    std::vector<TSuEntry> SelectedEntries() const;
+    // `withMarked` false: the marked rows' entries left out.
+    std::vector<TSuEntry> SelectedEntries(bool withMarked = true) const;
     // The list's own notifications: custom draw (odd rows shaded, reading
     // the setting once per paint; planted rows red) and a click on a column's
     // header (sorts by it, the next click the other way round).
     std::optional<LRESULT> OnNotify(const NMHDR& header);
     // Rows in the order of a column's texts, ignoring case; rows of equal
-    // text keep the order they were given in. Disabled rows stay last. The
+    // text keep the order they were given in. Marked rows stay last. The
     // order holds through rebuilds and refreshes.
     void SortBy(int column, bool ascending);
 
@@ -85,7 +87,7 @@ private:
     bool shadeOddRows_ = true;
     std::vector<TSuEntry> entries_;  // as given to Rebuild; each row's lParam indexes it
     std::vector<bool> planted_;      // by lParam
-    std::vector<bool> disabled_;     // by lParam
+    std::vector<bool> marked_;       // by lParam
     std::vector<std::vector<std::wstring>> cells_;  // by lParam: what sorting compares
     int sortColumn_ = -1;                           // none: the order given
     bool ascending_ = true;

@@ -177,6 +177,7 @@ bool StartupGuard::WasReEnabled(const TSuEntry& entry) const {
 }
 
 void StartupGuard::AddToWhiteList(const std::vector<TSuEntry>& entries) {
+    if (RefusedByPolicy()) return;
     const std::vector<std::string> lines = LinesOf(entries);
     const std::vector<bool> added = MoveLinesTo(lines, whiteList_, blackList_);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -189,6 +190,7 @@ void StartupGuard::AddToWhiteList(const std::vector<TSuEntry>& entries) {
 // all the same: the user asked for it to go. Nothing is removed when the
 // lists cannot be saved.
 void StartupGuard::AddToBlackList(const std::vector<TSuEntry>& entries) {
+    if (RefusedByPolicy()) return;
     std::vector<TSuEntry> listed;
     for (const TSuEntry& entry : entries) {
         if (IsOwnEntryLoose(entry, programPath_)) {
@@ -204,6 +206,14 @@ void StartupGuard::AddToBlackList(const std::vector<TSuEntry>& entries) {
     }
     SaveLists();
     for (const TSuEntry& entry : entries) Remove(entry, RemovalReason::kBlackList);
+}
+
+// The policy locks the user's lists: nothing is added, nor removed in their
+// name (the window offers no such command then).
+bool StartupGuard::RefusedByPolicy() {
+    if (UserListsEnabled()) return false;
+    LogAdd(log_, "The lists are locked by policy : nothing added", kLogInfo);
+    return true;
 }
 
 // Before start-up has loaded the lists, and after the end of the run (a

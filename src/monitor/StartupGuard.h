@@ -88,6 +88,7 @@ public:
 private:
     class Effects;
     void ForgetLine(std::string line);
+    bool RefusedByPolicy();
     void Answered(const TSuEntry& entry);
     void KnowRestored(const std::string& line);
     void SaveSnapshot();

@@ -27,6 +27,8 @@ void TNewEntriesDlg::OnInit() {
     rows_.Attach(list, true);
     FillList();
     ListView_SetItemState(list, -1, LVIS_SELECTED, LVIS_SELECTED);
+    EnableWindow(Item(IDC_NEWENTRIES_WHITE_BTN), !ListsLocked);
+    EnableWindow(Item(IDC_NEWENTRIES_BLACK_BTN), !ListsLocked);
     CenterOnOwner();  // no owner: the screen's work area
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }

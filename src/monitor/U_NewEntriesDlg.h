@@ -21,6 +21,7 @@ public:
 
     // The entries shown; those acted on leave it.
     std::vector<TSuEntry> Entries;
+    bool ListsLocked = false;  // the policy locks the user's lists: no list buttons
 
     // Topmost and centred on the screen, the main window disabled meanwhile,
     // as the single warning.

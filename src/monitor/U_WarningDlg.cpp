@@ -40,6 +40,8 @@ void TWarningDlg::OnInit() {
         images_[i] = LoadIconList(instance_, ScaleForScreen(24), {icons[i]});
         SetButtonImage(Item(buttons[i]), images_[i].get());
     }
+    EnableWindow(Item(IDC_WARN_WHITE_BTN), !ListsLocked);
+    EnableWindow(Item(IDC_WARN_BLACK_BTN), !ListsLocked);
     CenterOnOwner();  // no owner: the screen's work area
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }

@@ -27,7 +27,8 @@ public:
 
     // The entry shown; the scan copies the new entry here.
     TSuEntry Entry;
-    bool ReEnabled = false;  // switched back on after Task Manager had it off
+    bool ReEnabled = false;    // switched back on after Task Manager had it off
+    bool ListsLocked = false;  // the policy locks the user's lists: no list buttons
     // Who made the entry's program, as known when the dialog opens.
     ProgramFacts Facts;
 

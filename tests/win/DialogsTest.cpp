@@ -83,6 +83,55 @@ TEST(ListEditor, RemoveDeletesTheFirstCopyOfEachSelectedRow) {
                                                       "HKCU:Run\tNoCommand\t"}));
 }
 
+// An administrator's lines follow the user's, marked, and no button takes
+// them; a list the policy locks cannot be changed at all.
+TEST(ListEditor, APolicysLinesAreShownMarkedAndNeverRemoved) {
+    OrdinalTextComparer comparer;
+    EntryLineList list(comparer);
+    list.Add("HKCU:Run\tMine\tC:\\mine.exe");
+    const std::vector<std::string> policy = {"HKLM:Run\tAgent\t*"};
+    int shown = 0, afterRemove = 0, afterClear = 0;
+    std::wstring marked;
+    std::thread user = WhileOpen(L"White List Editor", [&](HWND dialog) {
+        shown = Rows(dialog);
+        wchar_t text[128] = {};
+        ListView_GetItemText(GetDlgItem(dialog, IDC_EDITOR_LST), 1, 1, text, 128);
+        marked = text;
+        Select(dialog, {0, 1});
+        Click(dialog, IDC_EDITOR_REMOVE_BTN);
+        afterRemove = Rows(dialog);
+        Click(dialog, IDC_EDITOR_CLEAR_BTN);
+        afterClear = Rows(dialog);
+        Click(dialog, IDCANCEL);
+    });
+    TEditorDlg editor;
+    editor.Execute(GetModuleHandleW(nullptr), nullptr, "White List Editor", list, policy);
+    user.join();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(marked, L"Agent   [policy]");
+    EXPECT_EQ(afterRemove, 1) << "the policy's row stays";
+    EXPECT_EQ(afterClear, 1);
+    EXPECT_TRUE(list.Lines().empty());
+
+    list.Add("HKCU:Run\tMine\tC:\\mine.exe");
+    bool removeEnabled = true, clearEnabled = true;
+    int afterLockedRemove = 0;
+    user = WhileOpen(L"White List Editor (locked by your administrator)", [&](HWND dialog) {
+        removeEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_EDITOR_REMOVE_BTN));
+        clearEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_EDITOR_CLEAR_BTN));
+        Select(dialog, {0});
+        SendMessageW(dialog, WM_COMMAND, IDC_EDITOR_REMOVE_BTN, 0);  // as a keyboard might
+        afterLockedRemove = Rows(dialog);
+        Click(dialog, IDCANCEL);
+    });
+    editor.Execute(GetModuleHandleW(nullptr), nullptr, "White List Editor", list, policy, true);
+    user.join();
+    EXPECT_FALSE(removeEnabled);
+    EXPECT_FALSE(clearEnabled);
+    EXPECT_EQ(afterLockedRemove, 2);
+    EXPECT_EQ(list.Count(), 1u);
+}
+
 TEST_F(MainDlgTest, ClearThenCloseLeavesAnEmptyListFileAndLogsTheCount) {
     Open({});
     dlg_->AppEvtActivate();
