@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/Report_win.h"
 #include "app/SingleInstance_win.h"
+#include "app/U_ZaltUtils.h"
 #include "app/U_MainDlg.h"
 #include "app/U_ZaltUtils_win.h"
 #include "win32/WideText.h"
@@ -32,8 +34,13 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     using namespace pellaro;
     const std::string programPath = ProgramPath();
 
-    // A second start only brings the first one up: it touches nothing else.
     const std::vector<std::string> arguments = CommandLineArguments();
+    // A report for a script: no window, and no need to ask a running copy.
+    if (!arguments.empty() && SameTextAscii(arguments.front(), kReportArgument)) {
+        return RunReport(programPath, arguments.size() > 1 ? arguments[1] : "");
+    }
+
+    // A second start only brings the first one up: it touches nothing else.
     const bool restarted = !arguments.empty() && arguments.front() == kRestartedArgument;
     InstanceGuard instanceGuard(programPath, restarted);
     if (!instanceGuard.IsFirst()) {
