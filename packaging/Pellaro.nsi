@@ -12,6 +12,7 @@ SetCompressor /SOLID lzma
 !define PRODUCT "Pellaro"
 !define MAKER "Dunmere"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Dunmere Pellaro"
+!define EVENT_SOURCE_KEY "SYSTEM\CurrentControlSet\Services\EventLog\Application\Pellaro"
 
 Name "${MAKER} ${PRODUCT} ${VERSION}"
 OutFile "${OUTFILE}"
@@ -37,6 +38,17 @@ Section "Pellaro"
   File "/oname=Pellaro.exe" "${EXE}"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\Pellaro.exe"
+  ; The administrative templates, for an administrator to copy into the
+  ; policy store.
+  SetOutPath "$INSTDIR\PolicyDefinitions"
+  File "${TEMPLATES}\Pellaro.admx"
+  SetOutPath "$INSTDIR\PolicyDefinitions\en-US"
+  File "${TEMPLATES}\en-US\Pellaro.adml"
+  SetOutPath "$INSTDIR"
+
+  ; The event log's source "Pellaro": the program holds its texts.
+  WriteRegExpandStr HKLM "${EVENT_SOURCE_KEY}" "EventMessageFile" "$INSTDIR\Pellaro.exe"
+  WriteRegDWORD HKLM "${EVENT_SOURCE_KEY}" "TypesSupported" 7
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${MAKER} ${PRODUCT} ${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -56,10 +68,15 @@ Section "Uninstall"
   ; Pellaro itself, if it runs, is told to close first.
   Delete "$INSTDIR\Pellaro.exe"
   Delete "$INSTDIR\uninstall.exe"
+  Delete "$INSTDIR\PolicyDefinitions\en-US\Pellaro.adml"
+  RMDir "$INSTDIR\PolicyDefinitions\en-US"
+  Delete "$INSTDIR\PolicyDefinitions\Pellaro.admx"
+  RMDir "$INSTDIR\PolicyDefinitions"
   RMDir "$INSTDIR"
   RMDir "$INSTDIR\.."
   Delete "$SMPROGRAMS\${PRODUCT}.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "${EVENT_SOURCE_KEY}"
 
   ; What the program wrote of its own: its Run value, in the machine's key
   ; (an administrator's choice) and the user's, the recorded path and the

@@ -20,6 +20,7 @@ command -v unzip >/dev/null 2>&1 || need=1
 command -v clang-format >/dev/null 2>&1 || need=1
 command -v openssl >/dev/null 2>&1 || need=1      # test certificates
 command -v osslsigncode >/dev/null 2>&1 || need=1 # signed test programs
+[ -f /usr/include/expat.h ] || need=1              # the policy templates' check
 
 if [ -z "$need" ]; then
   exit 0
@@ -33,6 +34,6 @@ fi
 export DEBIAN_FRONTEND=noninteractive
 dpkg --add-architecture i386
 apt-get update -q
-packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth cmake make g++ googletest libgtest-dev nsis zip unzip clang-format openssl osslsigncode"
+packages="g++-mingw-w64-i686-posix binutils-mingw-w64-i686 wine wine32:i386 wine64 xvfb xauth cmake make g++ googletest libgtest-dev nsis zip unzip clang-format openssl osslsigncode libexpat1-dev"
 # shellcheck disable=SC2086
 apt-get install -y -q --no-install-recommends $packages

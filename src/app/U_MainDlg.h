@@ -28,6 +28,7 @@
 #include "monitor/EntryLineList.h"
 #include "monitor/EntryListView_win.h"
 #include "app/AdminPolicy.h"
+#include "app/EventLog_win.h"
 #include "monitor/GuardStore_win.h"
 #include "monitor/StartupGuard.h"
 #include "monitor/U_NewEntriesDlg.h"
@@ -240,6 +241,7 @@ private:
     // Owned for the whole run, freed only with the main window object,
     // after its window and every loop on the stack are gone.
     TKLog log_;
+    WinEventLog eventLog_;  // outlives the guard, which reports to it
     WinGuardStore store_;
     StartupGuard guard_;
     std::unique_ptr<TRivuRida> updateEngine_;

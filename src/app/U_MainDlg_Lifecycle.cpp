@@ -49,6 +49,7 @@ void TMainDlg::AppEvtActivate() {
     dataFolder_ = GetDataFolder(options_.programPath, kAppTitle);
     wow64_ = IsWow64();
     store_.Open(dataFolder_, wow64_);
+    guard_.SetEvents(&eventLog_);
     log_.AttachFile(dataFolder_ + kLogFileName.text);
 
     // 7. The start-up header; change notifications are armed first, so

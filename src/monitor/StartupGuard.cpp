@@ -30,11 +30,16 @@ public:
     void WillWarn(const std::vector<std::string>& lines) override {
         guard_.awaiting_.insert(guard_.awaiting_.end(), lines.begin(), lines.end());
     }
+    void AllowedByPolicy(const TSuEntry& entry) override {
+        guard_.Emit(GuardEvent::kAllowedByPolicy, entry);
+    }
     void ShowWarning(const TSuEntry& entry) override {
+        guard_.Emit(GuardEvent::kNewEntry, entry);
         guard_.prompts_.Warn(entry);
         guard_.Answered(entry);
     }
     void ShowWarnings(const std::vector<TSuEntry>& entries) override {
+        for (const TSuEntry& entry : entries) guard_.Emit(GuardEvent::kNewEntry, entry);
         guard_.prompts_.WarnAll(entries);
         for (const TSuEntry& entry : entries) guard_.Answered(entry);
     }
@@ -235,10 +240,22 @@ void StartupGuard::SaveLists() {
 // a warning's answer) is reported.
 void StartupGuard::Remove(const TSuEntry& entry, RemovalReason reason, bool quiet) {
     const std::string line = EntryToLine(entry);
+    std::string failure;
     switch (store_.Remove(entry, reason, quiet ? nullptr : log_)) {
-        case RemovalResult::kRemoved: ForgetLine(line); return;
-        case RemovalResult::kNotJournaled: unjournaled_.push_back(line); break;
-        case RemovalResult::kNeedsAdministrator: needsAdministrator_.push_back(line); break;
+        case RemovalResult::kRemoved:
+            // A repeat within the minute (a program fighting its removal)
+            // is not an event each time.
+            if (!quiet) Emit(RemovedEvent(reason), entry);
+            ForgetLine(line);
+            return;
+        case RemovalResult::kNotJournaled:
+            unjournaled_.push_back(line);
+            failure = "the removal journal cannot be written, so nothing was removed";
+            break;
+        case RemovalResult::kNeedsAdministrator:
+            needsAdministrator_.push_back(line);
+            failure = "only an administrator may remove it";
+            break;
         case RemovalResult::kGone:
         case RemovalResult::kKept:
             // A scan's own removals (the black list's, the policy's) are
@@ -249,6 +266,19 @@ void StartupGuard::Remove(const TSuEntry& entry, RemovalReason reason, bool quie
             break;
     }
     if (quiet) LogAdd(log_, "Not removed : " + line, kLogInfo);
+    if (!failure.empty()) Emit(GuardEvent::kFailed, entry, failure);
+}
+
+GuardEvent StartupGuard::RemovedEvent(RemovalReason reason) {
+    switch (reason) {
+        case RemovalReason::kBlackList: return GuardEvent::kRemovedByBlackList;
+        case RemovalReason::kPolicy: return GuardEvent::kRemovedByPolicy;
+        default: return GuardEvent::kRemovedByUser;
+    }
+}
+
+void StartupGuard::Emit(GuardEvent event, const TSuEntry& entry, const std::string& detail) {
+    if (events_) events_->Report(EventFor(event, entry, detail));
 }
 
 // A removed entry's line leaves the snapshot, whatever removed it: a
@@ -282,8 +312,15 @@ void StartupGuard::RestoreRecords(const std::vector<RemovalRecord>& records) {
         const auto allowOverwrite = [this](const RemovalRecord& taken) {
             return prompts_.AllowOverwrite(taken);
         };
-        if (store_.Restore(record, log_, allowOverwrite) == RestoreResult::kRestored) {
-            KnowRestored(EntryToLine(RecordEntry(record)));
+        switch (store_.Restore(record, log_, allowOverwrite)) {
+            case RestoreResult::kRestored:
+                Emit(GuardEvent::kRestored, RecordEntry(record));
+                KnowRestored(EntryToLine(RecordEntry(record)));
+                break;
+            case RestoreResult::kFailed:
+                Emit(GuardEvent::kFailed, RecordEntry(record), "it could not be restored");
+                break;
+            case RestoreResult::kDeclined: break;
         }
     }
     rowsStale_ = true;

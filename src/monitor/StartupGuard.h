@@ -13,6 +13,7 @@
 
 #include "actions/RemovalJournal.h"
 #include "monitor/GuardPorts.h"
+#include "app/Events.h"
 #include "app/U_Log.h"
 #include "monitor/EntryLineList.h"
 #include "monitor/PloFct.h"
@@ -78,6 +79,9 @@ public:
     bool WasReEnabled(const TSuEntry& entry) const;
     EntryLineList& WhiteList() { return whiteList_; }
     EntryLineList& BlackList() { return blackList_; }
+    // Where the events of detections, removals, restores and the policy's
+    // actions go (none: nowhere).
+    void SetEvents(GuardEventSink* sink) { events_ = sink; }
     // What an administrator's policy says about entries; the next scan
     // judges by it.
     ListPolicy& Policy() { return policy_; }
@@ -89,6 +93,8 @@ private:
     class Effects;
     void ForgetLine(std::string line);
     bool RefusedByPolicy();
+    static GuardEvent RemovedEvent(RemovalReason reason);
+    void Emit(GuardEvent event, const TSuEntry& entry, const std::string& detail = "");
     void Answered(const TSuEntry& entry);
     void KnowRestored(const std::string& line);
     void SaveSnapshot();
@@ -110,6 +116,7 @@ private:
     EntryLineList whiteList_;
     EntryLineList blackList_;
     ListPolicy policy_;
+    GuardEventSink* events_ = nullptr;
     RepeatedRemovals repeats_;
     // Lines removed during a scan: dropped from the snapshot when it ends.
     std::vector<std::string> forgotten_;

@@ -456,3 +456,71 @@ TEST(StartupGuard, AFightIsRemovedEveryTimeButLoggedOnceAndSavesNothing) {
     EXPECT_EQ(autoRemoved, 1u);
     EXPECT_EQ(store.files[kSnapshotFile], snapshot);
 }
+
+namespace {
+
+struct RecordingSink : GuardEventSink {
+    void Report(const EventRecord& record) override {
+        seen.push_back(std::to_string(record.id) + " " + record.strings[1] +
+                       (record.strings[3].empty() ? "" : ": " + record.strings[3]));
+    }
+    std::vector<std::string> seen;
+};
+
+}  // namespace
+
+// Each detection, removal and why, restore, policy action and failure is
+// one event, the entry's fields as its strings.
+TEST(StartupGuard, EachActionIsOneEvent) {
+    MemoryStore store;
+    store.entries = {Line("Old")};
+    ProgramRun run(store);
+    RecordingSink sink;
+    run.guard.SetEvents(&sink);
+    run.guard.Scan();  // the first: quiet
+    EXPECT_TRUE(sink.seen.empty());
+
+    store.files["black.lst"];
+    run.guard.BlackList().Add(Line("Bad"));
+    store.entries = {Line("Old"), Line("Bad"), Line("Asked")};
+    run.prompts.answer = [&](const TSuEntry& entry) {
+        run.guard.Remove(entry, RemovalReason::kWarning);
+    };
+    run.guard.Scan();
+    EXPECT_EQ(sink.seen, (Names{"1002 Bad", "1000 Asked", "1001 Asked"}));
+
+    sink.seen.clear();
+    run.guard.Policy().unknownEntries = UnknownEntries::kRemove;
+    store.entries.push_back(Line("Unknown"));
+    run.guard.Scan();
+    run.guard.Policy().unknownEntries = UnknownEntries::kAllow;
+    store.entries.push_back(Line("Allowed"));
+    run.guard.Scan();
+    run.guard.RestoreRecords({store.journal.back()});
+    store.administrator = false;
+    run.guard.Remove(LineToEntry(Line("Old")), RemovalReason::kUser);
+    EXPECT_EQ(sink.seen, (Names{"1004 Unknown", "1005 Allowed", "1003 Unknown",
+                                "2000 Old: only an administrator may remove it"}));
+}
+
+TEST(Events, EachEventHasItsIdTypeAndStrings) {
+    const TSuEntry entry{"HKCU:Run", "Name", "C:\\x.exe /q"};
+    const struct {
+        GuardEvent event;
+        uint32_t id;
+        uint16_t type;
+    } cases[] = {
+        {GuardEvent::kNewEntry, 1000, kEventInformation},
+        {GuardEvent::kRemovedByUser, 1001, kEventInformation},
+        {GuardEvent::kRemovedByBlackList, 1002, kEventWarning},
+        {GuardEvent::kRestored, 1003, kEventInformation},
+        {GuardEvent::kRemovedByPolicy, 1004, kEventWarning},
+        {GuardEvent::kAllowedByPolicy, 1005, kEventInformation},
+        {GuardEvent::kFailed, 2000, kEventError},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EventFor(c.event, entry, "why"),
+                  (EventRecord{c.id, c.type, {"HKCU:Run", "Name", "C:\\x.exe /q", "why"}}))
+            << c.id;
+    }
+}

@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "Driver.h"
+#include "app/EventLog_win.h"
+#include "win32/Registry.h"
 #include "PellaroExe.h"
 #include "RegistryFixture.h"
 #include "actions/FileUtils_win.h"
@@ -59,6 +61,15 @@ TEST(PackagingE2e, SilentInstallMakesAnInstalledCopyAndSilentUninstallTidiesUp) 
     EXPECT_TRUE(WideFileExists(folder + "\\Pellaro.exe"));
     EXPECT_TRUE(WideFileExists(shortcut));
     EXPECT_TRUE(IsProgramInstalled(kInstalledPrefix)) << "the program's own installed test";
+    EXPECT_TRUE(WideFileExists(folder + "\\PolicyDefinitions\\Pellaro.admx"));
+    EXPECT_TRUE(WideFileExists(folder + "\\PolicyDefinitions\\en-US\\Pellaro.adml"));
+    const auto eventSource = [] {
+        std::string file;
+        const RegKey key = OpenKey(HKEY_LOCAL_MACHINE, kEventSourceKey, KEY_READ | NativeView());
+        if (key) ReadStringValue(key.get(), L"EventMessageFile", file, true);
+        return file;
+    };
+    EXPECT_EQ(eventSource(), folder + "\\Pellaro.exe") << "the event log's source";
 
     const std::string log = RunOnceAndReadLog(folder + "\\Pellaro.exe");
     EXPECT_NE(log.find("\tPortable : No\r\n"), std::string::npos) << log;
@@ -71,6 +82,8 @@ TEST(PackagingE2e, SilentInstallMakesAnInstalledCopyAndSilentUninstallTidiesUp) 
     EXPECT_TRUE(WaitUntil([&] { return !IsProgramInstalled(kInstalledPrefix); }, 60000));
     EXPECT_TRUE(WaitUntil([&] { return !WideFileExists(folder + "\\Pellaro.exe"); }, 30000));
     EXPECT_FALSE(WideFileExists(shortcut));
+    EXPECT_FALSE(WideFileExists(folder + "\\PolicyDefinitions\\Pellaro.admx"));
+    EXPECT_TRUE(WaitUntil([&] { return eventSource().empty(); }, 30000));
     // The copy of the uninstaller may still be tidying the registry.
     EXPECT_TRUE(WaitUntil([] { return !test::UserRunValueExists("Pellaro"); }, 30000));
     EXPECT_TRUE(WaitUntil([] { return !ProgramPathRecorded("Pellaro"); }, 30000));
@@ -84,6 +97,7 @@ TEST(PackagingE2e, TheZipsProgramStartsPortable) {
     ASSERT_TRUE(WideFileExists(exe));
     EXPECT_TRUE(WideFileExists("C:\\pellaro-tests\\zip\\LICENSE.txt"));
     EXPECT_TRUE(WideFileExists("C:\\pellaro-tests\\zip\\README-Windows.txt"));
+    EXPECT_TRUE(WideFileExists("C:\\pellaro-tests\\zip\\PolicyDefinitions\\en-US\\Pellaro.adml"));
     const std::string log = RunOnceAndReadLog(exe);
     EXPECT_NE(log.find("\tPortable : Yes\r\n"), std::string::npos) << log;
 }
