@@ -67,9 +67,8 @@ bool ParseNumber(std::string_view text, uint32_t& value) {
 }
 
 bool ParseReason(std::string_view text, RemovalReason& reason) {
-    for (const RemovalReason candidate :
-         {RemovalReason::kUser, RemovalReason::kWarning, RemovalReason::kBlackList,
-          RemovalReason::kPolicy}) {
+    for (const RemovalReason candidate : {RemovalReason::kUser, RemovalReason::kWarning,
+                                          RemovalReason::kBlackList, RemovalReason::kPolicy}) {
         if (text == ReasonText(candidate)) {
             reason = candidate;
             return true;
