@@ -181,9 +181,7 @@ TMainDlg::Handled TMainDlg::OnTimer(UINT_PTR timer) {
         case kScanTimer: PollScan(); break;  // SuTmrTimer
         case kTrayRetryTimer: ShowTrayIcon(); break;
         case kChangeTimer:
-            KillTimer(Handle(), kChangeTimer);
-            ScanEntries();
-            break;
+        case kChangeDeadlineTimer: ScanChanges(); break;
         case kFactsTimer:
             KillTimer(Handle(), kFactsTimer);
             factsRefreshDue_ = false;
@@ -377,9 +375,12 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
     }
     if (target >= watcher_->TargetCount()) return 0;
     if (event == ChangeWatcher::kChanged) {
-        if (watcher_->Target(target).tag == kPolicyWatchTag) policyDue_ = true;
-        const bool fighting = guard_.FightingWithin(kFightMemoryMs);
-        SetTimer(Handle(), kChangeTimer, fighting ? kFightDelay : kChangeDelay, nullptr);
+        if (watcher_->Target(target).tag == kPolicyWatchTag) {
+            policyDue_ = true;
+        } else if (static_cast<LONG>(GetMessageTime() - lastScanStartTime_) < 0) {
+            return 0;  // posted before the last scan began, which read the change
+        }
+        OnLocationChanged();
     } else if (event == ChangeWatcher::kUnarmed && !unarmedLogged_[target]) {
         unarmedLogged_[target] = true;
         LogAdd(&log_, "Change notifications unavailable : " + watcher_->Target(target).tag,

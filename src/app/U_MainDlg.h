@@ -104,6 +104,10 @@ public:
     void ScanEntries();
     // The poll's scan (its timer): a little later while a check runs.
     void PollScan();
+    // A watched location changed.
+    void OnLocationChanged();
+    // The burst's scan (either timer).
+    void ScanChanges();
     // How long the last scan took, in milliseconds, its warnings included
     // (for the benchmarks).
     double LastScanMs() const { return lastScanMs_; }
@@ -141,10 +145,14 @@ private:
     static constexpr UINT kScanInterval = 2000;
     static constexpr UINT_PTR kStartupFallbackTimer = 2;
     static constexpr UINT_PTR kTrayRetryTimer = 3;
-    // A watched location changed (kChangeMessage): a burst of changes gives
-    // one scan, this long after the last one.
+    // A watched location changed (kChangeMessage): the first change of a
+    // quiet period is scanned at once; the rest of a burst gives one scan
+    // this long after its last change, and one at least every
+    // kChangeDeadline while the changes go on.
     static constexpr UINT_PTR kChangeTimer = 4;
     static constexpr UINT kChangeDelay = 20;
+    static constexpr UINT_PTR kChangeDeadlineTimer = 7;
+    static constexpr UINT kChangeDeadline = 250;
     static constexpr UINT_PTR kFactsTimer = 6;
     static constexpr UINT kFactsDelay = 250;
     // The poll waits for a check of who made a program to end, asking at
@@ -272,6 +280,9 @@ private:
     bool policyRead_ = false;
     bool policyDue_ = true;  // a policy key changed: read again before the next scan
     int pollRetries_ = 0;
+    bool changeBurst_ = false;     // changes wait for kChangeTimer or kChangeDeadlineTimer
+    uint64_t lastScanEnd_ = 0;     // GetTickCount64 when the last scan ended
+    DWORD lastScanStartTime_ = 0;  // GetTickCount (as GetMessageTime) when it began
     // Held from a poll's first retry to its scan: no new check starts.
     std::optional<ProgramChecker::Pause> pollPause_;
     double lastScanMs_ = 0;

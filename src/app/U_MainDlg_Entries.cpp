@@ -53,8 +53,12 @@ void TMainDlg::ScanEntries() {
     // Whatever ends the scan, the next one still comes.
     struct ScanEnd {
         TMainDlg& dlg;
-        ~ScanEnd() { dlg.EnableScanTimer(); }
+        ~ScanEnd() {
+            dlg.lastScanEnd_ = GetTickCount64();
+            dlg.EnableScanTimer();
+        }
     } scanEnd{*this};
+    lastScanStartTime_ = GetTickCount();
     // Without notifications, a policy change shows only this way.
     if (policyDue_ || !watcher_) ReadPolicy();
     const auto start = std::chrono::steady_clock::now();
@@ -68,6 +72,34 @@ void TMainDlg::ScanEntries() {
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
     layout_.AutoSizeColumns();
+}
+
+// A single new entry is warned about with no wait: the first change of a
+// quiet period (no scan for kChangeDelay, no burst under way) scans at
+// once. What follows is gathered: one scan kChangeDelay after the burst's
+// last change, and one every kChangeDeadline while it goes on, so a storm
+// costs at most five scans a second (the first at once, then four at the
+// deadline). A program that fights the removal of its entry is met every
+// half second: each turn of the fight costs two scans a second, not fifty.
+void TMainDlg::OnLocationChanged() {
+    if (guard_.FightingWithin(kFightMemoryMs)) {
+        SetTimer(Handle(), kChangeTimer, kFightDelay, nullptr);
+        return;
+    }
+    if (!changeBurst_ && GetTickCount64() - lastScanEnd_ >= kChangeDelay) {
+        ScanEntries();
+        return;
+    }
+    if (!changeBurst_) SetTimer(Handle(), kChangeDeadlineTimer, kChangeDeadline, nullptr);
+    changeBurst_ = true;
+    SetTimer(Handle(), kChangeTimer, kChangeDelay, nullptr);
+}
+
+void TMainDlg::ScanChanges() {
+    KillTimer(Handle(), kChangeTimer);
+    KillTimer(Handle(), kChangeDeadlineTimer);
+    changeBurst_ = false;
+    ScanEntries();
 }
 
 // The poll is the safety net behind the change notifications, so it may

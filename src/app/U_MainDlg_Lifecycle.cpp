@@ -173,6 +173,7 @@ void TMainDlg::FormClose() {
     EnterPhase(Phase::kClosed);
     KillTimer(Handle(), kScanTimer);
     KillTimer(Handle(), kChangeTimer);
+    KillTimer(Handle(), kChangeDeadlineTimer);
     KillTimer(Handle(), kFactsTimer);
     watcher_.reset();  // its thread ends here
     store_.PauseWhileReading(nullptr);

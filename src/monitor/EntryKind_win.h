@@ -7,7 +7,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,14 @@ public:
                       RecurringProblems* problems, std::vector<std::string>& lines) const = 0;
     // Where a change of the location shows.
     virtual WatchTarget Watch(const StartupLocation& location, bool wow64) const = 0;
+    // A cheap sign of what the location holds: while it stays the same, so
+    // do the lines Read gives. None: read it every time (the kind may keep
+    // its own cache). `settledBefore`: a FILETIME number; a change later
+    // than it is too recent for a time to tell, and gives none.
+    virtual std::optional<std::string> Sign(const StartupLocation& /*location*/, bool /*wow64*/,
+                                            uint64_t /*settledBefore*/) const {
+        return std::nullopt;
+    }
     // Takes the entry away, its record in the journal first. `record`
     // holds the entry and the time; the adapter adds what restores it.
     virtual RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,

@@ -157,6 +157,15 @@ void FolderFileKind::Read(const StartupLocation& location, bool, TKLog* log,
     ReadStartupFolder(location.tag, GetSpecialFolderPath(location.folder), log, lines, problems);
 }
 
+// A shortcut's target is read from the shortcut file, so its size and time
+// say when it changed. (An advertised shortcut's program is asked of the
+// installer, which the sign does not see; a change of the folder itself
+// always reads it again.)
+std::optional<std::string> FolderFileKind::Sign(const StartupLocation& location, bool,
+                                                uint64_t settledBefore) const {
+    return StartupFolderSign(GetSpecialFolderPath(location.folder), settledBefore);
+}
+
 // A Startup folder made later is watched from its parent.
 WatchTarget FolderFileKind::Watch(const StartupLocation& location, bool) const {
     WatchTarget target;

@@ -14,7 +14,7 @@ namespace pellaro {
 
 std::vector<std::string> WinGuardStore::ReadEntries(TKLog* log) {
     const ProgramChecker::Pause noChecks(checker_);
-    return ReadStartupLocations(log, wow64_, &problems_);
+    return reader_.Read(log, wow64_, &problems_);
 }
 
 std::vector<std::string> WinGuardStore::LocationTags() {

@@ -8,6 +8,7 @@
 #include "actions/JournalFile_win.h"
 #include "monitor/GuardPorts.h"
 #include "monitor/ProgramChecker_win.h"
+#include "monitor/WatchedLocations_win.h"
 #include "monitor/RecurringProblems.h"
 
 namespace pellaro {
@@ -26,6 +27,8 @@ public:
     // The checks of who made the programs wait while the locations are
     // read (none: no checker).
     void PauseWhileReading(ProgramChecker* checker) { checker_ = checker; }
+    // The locations the last scan read again (the others had not changed).
+    const std::vector<std::string>& LocationsRead() const { return reader_.LastRead(); }
 
     std::vector<std::string> ReadEntries(TKLog* log) override;
     std::vector<std::string> LocationTags() override;
@@ -47,6 +50,7 @@ private:
     bool wow64_ = false;
     JournalFile journal_{""};
     RecurringProblems problems_;
+    LocationReader reader_;
     ProgramChecker* checker_ = nullptr;
 };
 

@@ -31,4 +31,17 @@ RegKey OpenLocationKey(const LocationKey& key, REGSAM rights) {
     return OpenKey(key.root, key.path, rights | key.view);
 }
 
+std::optional<std::string> KeySign(const StartupLocation& location, bool wow64, bool subkeys,
+                                   uint64_t settledBefore) {
+    const LocationKey place = KeyOf(location, wow64);
+    LONG status = ERROR_SUCCESS;
+    const RegKey key = OpenKey(place.root, place.path,
+                               KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | place.view, &status);
+    if (!key) {
+        if (status == ERROR_FILE_NOT_FOUND) return "missing";
+        return std::nullopt;
+    }
+    return KeyChangeSign(key.get(), subkeys, settledBefore);
+}
+
 }  // namespace pellaro

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "monitor/ChangeWatcher_win.h"
@@ -34,5 +36,9 @@ LocationKey KeyOf(const StartupLocation& location, bool wow64);
 RegKey OpenLocationKey(const LocationKey& key, REGSAM rights);
 // The location's key as a target of change notifications.
 WatchTarget KeyWatch(const StartupLocation& location, bool wow64);
+// The sign of the location's key (KeyChangeSign), or "missing" while there
+// is no such key; none when it cannot be had.
+std::optional<std::string> KeySign(const StartupLocation& location, bool wow64, bool subkeys,
+                                   uint64_t settledBefore);
 
 }  // namespace pellaro

@@ -154,6 +154,11 @@ WatchTarget KeyValuesKind::Watch(const StartupLocation& location, bool wow64) co
     return KeyWatch(location, wow64);
 }
 
+std::optional<std::string> KeyValuesKind::Sign(const StartupLocation& location, bool wow64,
+                                               uint64_t settledBefore) const {
+    return KeySign(location, wow64, false, settledBefore);
+}
+
 RemovalResult KeyValuesKind::Remove(const StartupLocation& location, const TSuEntry& entry,
                                     RemovalRecord record, const JournalFile& journal, TKLog* log,
                                     bool wow64) const {
@@ -194,6 +199,12 @@ void OneValueKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
 
 WatchTarget OneValueKind::Watch(const StartupLocation& location, bool wow64) const {
     return KeyWatch(location, wow64);
+}
+
+// The row's value and its switch are in the one key.
+std::optional<std::string> OneValueKind::Sign(const StartupLocation& location, bool wow64,
+                                              uint64_t settledBefore) const {
+    return KeySign(location, wow64, false, settledBefore);
 }
 
 // Only the one value the row names is ever touched, and only under the name

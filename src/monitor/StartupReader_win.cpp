@@ -85,14 +85,43 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
         });
 }
 
+namespace {
+
+std::string WithoutTrailingSlash(const std::string& folderPath) {
+    return folderPath.size() > 3 && folderPath.ends_with('\\')
+               ? folderPath.substr(0, folderPath.size() - 1)
+               : folderPath;
+}
+
+}  // namespace
+
+std::optional<std::string> StartupFolderSign(const std::string& folderPath,
+                                             uint64_t settledBefore) {
+    if (folderPath.empty()) return "none";
+    FsRedirectionOff redirectionOff;
+    const std::string folder = WithoutTrailingSlash(folderPath);
+    if (!WideDirectoryExists(folder) || IsSetAside(folder)) return "missing " + folder;
+    std::string sign = folder;
+    bool settled = true;
+    WalkFolder(folder, true, [&](const FolderEntry& entry) {
+        const uint64_t written = FileTimeNumber(entry.data.ftLastWriteTime);
+        settled = settled && written <= settledBefore;
+        sign += '\n' + entry.relative + ' ' +
+                std::to_string((static_cast<uint64_t>(entry.data.nFileSizeHigh) << 32) |
+                               entry.data.nFileSizeLow) +
+                ' ' + std::to_string(written) + ' ' + std::to_string(entry.data.dwFileAttributes);
+        return entry.IsFolder() && !IsSetAside(entry.path);
+    });
+    if (!settled) return std::nullopt;
+    return sign;
+}
+
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
                        std::vector<std::string>& lines, RecurringProblems* problems) {
     if (folderPath.empty()) return;
     LoadInstallerFunctions();
     FsRedirectionOff redirectionOff;
-    const std::string folder = folderPath.size() > 3 && folderPath.ends_with('\\')
-                                   ? folderPath.substr(0, folderPath.size() - 1)
-                                   : folderPath;
+    const std::string folder = WithoutTrailingSlash(folderPath);
     if (!WideDirectoryExists(folder) || IsSetAside(folder)) return;
     WalkFolder(folder, true, [&](const FolderEntry& entry) {
         if (entry.IsFolder()) return !IsSetAside(entry.path);

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,10 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
 
 // One Startup folder and its subfolders; entries in a subfolder carry their
 // path relative to the Startup folder in their name.
+// A sign of a Startup folder's files as ReadStartupFolder walks them: each
+// one's path below it, size, last-write time and attributes. None while a
+// time is later than `settledBefore` (a FILETIME number).
+std::optional<std::string> StartupFolderSign(const std::string& folderPath, uint64_t settledBefore);
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
                        std::vector<std::string>& lines, RecurringProblems* problems = nullptr);
 

@@ -105,6 +105,16 @@ WatchTarget SubkeyValueKind::Watch(const StartupLocation& location, bool wow64) 
     return target;
 }
 
+// The key's and each subkey's time: a row of one named value reads only
+// the subkeys' own values. A row of every value also reads each subkey's
+// Depend subkey, whose changes its parent's time does not show: always read
+// (the key is missing on most machines, which costs one open).
+std::optional<std::string> SubkeyValueKind::Sign(const StartupLocation& location, bool wow64,
+                                                 uint64_t settledBefore) const {
+    if (!location.valueName) return std::nullopt;
+    return KeySign(location, wow64, true, settledBefore);
+}
+
 // The entry is found again by its name and command: a value written again
 // meanwhile, or a subkey named like it, is not what the user saw.
 RemovalResult SubkeyValueKind::Remove(const StartupLocation& location, const TSuEntry& entry,

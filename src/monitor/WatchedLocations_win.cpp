@@ -69,6 +69,75 @@ std::vector<WatchTarget> ApprovalWatchTargets(bool wow64) {
 
 }  // namespace
 
+namespace {
+
+// A change newer than this is too recent for a time to tell: a second one
+// within the same tick of the clock (or of a file system's coarser one)
+// would leave the time as it is. In 100 ns units.
+constexpr uint64_t kSettleTime = 4ull * 10000000;
+
+uint64_t SettledBefore() {
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t time = FileTimeNumber(now);
+    return time > kSettleTime ? time - kSettleTime : 0;
+}
+
+// The approval key's sign, for a location whose lines it marks.
+std::optional<std::string> ApprovalSign(const StartupLocation& location, bool wow64,
+                                        uint64_t settledBefore) {
+    const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
+    if (!place) return "";
+    const RegKey key = OpenApprovalKey(*place, KEY_QUERY_VALUE, wow64);
+    // Missing and unreadable are alike to the reading (no line is marked).
+    if (!key) return "none";
+    return KeyChangeSign(key.get(), false, settledBefore);
+}
+
+}  // namespace
+
+LocationReader::LocationReader(std::function<uint64_t()> settledBefore)
+    : settledBefore_(settledBefore ? std::move(settledBefore) : SettledBefore) {}
+
+std::vector<std::string> LocationReader::Read(TKLog* log, bool wow64, RecurringProblems* problems) {
+    const uint64_t settledBefore = settledBefore_();
+    std::vector<std::string> lines;
+    std::map<std::string, std::optional<std::string>> signs;  // this pass's, by tag
+    read_.clear();
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.only64Bit && !wow64) continue;
+        std::optional<std::string> sign = KindOf(location).Sign(location, wow64, settledBefore);
+        if (sign) {
+            const std::optional<std::string> approval =
+                ApprovalSign(location, wow64, settledBefore);
+            sign = approval ? std::optional(*sign + '\n' + *approval) : std::nullopt;
+        }
+        if (sign && location.nativeTwin) {
+            const std::optional<std::string>& twin = signs[location.nativeTwin];
+            sign = twin ? std::optional(*sign + '\n' + *twin) : std::nullopt;
+        }
+        signs[location.tag] = sign;
+        const auto kept = kept_.find(location.tag);
+        if (sign && kept != kept_.end() && kept->second.sign == *sign) {
+            lines.insert(lines.end(), kept->second.lines.begin(), kept->second.lines.end());
+            continue;
+        }
+        read_.push_back(location.tag);
+        LogAdd(log, location.logText, kLogVerbose);
+        const size_t first = lines.size();
+        KindOf(location).Read(location, wow64, log, problems, lines);
+        if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
+        MarkDisabledLines(location, wow64, lines, first);
+        if (sign) {
+            kept_[location.tag] = {*sign, {lines.begin() + static_cast<long>(first), lines.end()}};
+        } else {
+            kept_.erase(location.tag);
+        }
+    }
+    if (problems) problems->EndScan();
+    return lines;
+}
+
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
     std::vector<std::string> lines;
     for (const StartupLocation& location : StartupLocations()) {

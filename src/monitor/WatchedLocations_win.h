@@ -2,6 +2,9 @@
 // what a scan reads, and what the change watcher watches.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,31 @@ namespace pellaro {
 // A line Task Manager has disabled ends with kDisabledMark.
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64,
                                               RecurringProblems* problems = nullptr);
+
+// The scan's reading, which keeps what it read: a location is read again
+// only when its sign (EntryKind::Sign, with Task Manager's approval key and
+// a twin's sign where its lines depend on them) differs from the last
+// read's; else its lines are those of the last read. A location without a
+// sign is read every time.
+class LocationReader {
+public:
+    // `settledBefore` gives the FILETIME number before which a change is
+    // old enough for its time to tell (by default: four seconds ago).
+    explicit LocationReader(std::function<uint64_t()> settledBefore = nullptr);
+    std::vector<std::string> Read(TKLog* log, bool wow64, RecurringProblems* problems = nullptr);
+    // The tags of the locations the last Read read (for the tests and
+    // benchmarks).
+    const std::vector<std::string>& LastRead() const { return read_; }
+
+private:
+    struct Kept {
+        std::string sign;
+        std::vector<std::string> lines;
+    };
+    std::function<uint64_t()> settledBefore_;
+    std::map<std::string, Kept> kept_;  // by tag
+    std::vector<std::string> read_;
+};
 
 // Every location of this system as a target of change notifications, in
 // the view and folder its reading uses, then Task Manager's approval keys.

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,17 @@ using ValueVisitor =
 bool ForEachValue(HKEY key, const ValueVisitor& visit);
 // No values and no subkeys.
 bool KeyIsEmpty(HKEY key);
+// A FILETIME as one number (100 ns since 1601).
+inline uint64_t FileTimeNumber(const FILETIME& time) {
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+// A sign of what an open key holds: its last-write time and its counts of
+// values and subkeys, which change whenever a value is set or deleted;
+// with `subkeys`, each subkey's name and last-write time too. None when it
+// cannot be had, or when a time is later than `settledBefore` (a FILETIME
+// number): a second write within the same tick of the system's clock
+// would leave such a time as it is.
+std::optional<std::string> KeyChangeSign(HKEY key, bool subkeys, uint64_t settledBefore);
 // The text of a string value's raw bytes as ReadStringValue gives it: up to
 // the first NUL, an odd last byte left out.
 std::string StringOfRawData(std::string_view bytes);

@@ -1,0 +1,93 @@
+// The scan's reading by signs of change, against the prefix's real
+// registry and Startup folder: a location is read again when, and only
+// when, something in it (or in Task Manager's switches for it) changed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "RegistryFixture.h"
+#include "TestSupport.h"
+#include "app/KnownFolder.h"
+#include "app/U_ZaltUtils_win.h"
+#include "monitor/StartupApproval.h"
+#include "monitor/WatchedLocations_win.h"
+#include "win32/FileIo.h"
+#include "win32/Registry.h"
+#include "win32/WideText.h"
+#include "win32/Wow64.h"
+
+using namespace pellaro;
+
+namespace {
+
+// Every change counts as settled: the test need not wait for the clock.
+constexpr uint64_t kEverythingSettled = ~0ull;
+
+bool Has(const std::vector<std::string>& items, const std::string& item) {
+    return std::find(items.begin(), items.end(), item) != items.end();
+}
+
+}  // namespace
+
+TEST(LocationReader, ReadsAgainOnlyWhatChanged) {
+    LocationReader reader([] { return kEverythingSettled; });
+    const bool wow64 = IsWow64();
+    const std::vector<std::string> first = reader.Read(nullptr, wow64);
+    EXPECT_TRUE(Has(reader.LastRead(), "HKCU:Run"));
+    EXPECT_EQ(reader.Read(nullptr, wow64), first) << "the same lines, from what was kept";
+    const std::vector<std::string> unsigned_ = reader.LastRead();
+    EXPECT_FALSE(Has(unsigned_, "HKCU:Run"));
+    EXPECT_FALSE(Has(unsigned_, "HKLM:Run"));
+    EXPECT_FALSE(Has(unsigned_, "Startup (User)"));
+    EXPECT_TRUE(Has(unsigned_, "Service")) << "a kind that keeps its own cache: read each time";
+
+    const auto readAgain = [&](const char* what) {
+        const std::vector<std::string> lines = reader.Read(nullptr, wow64);
+        std::vector<std::string> read = reader.LastRead();
+        read.erase(std::remove_if(read.begin(), read.end(),
+                                  [&](const std::string& tag) { return Has(unsigned_, tag); }),
+                   read.end());
+        EXPECT_EQ(lines, ReadStartupLocations(nullptr, wow64)) << what << ": as a full read";
+        return read;
+    };
+    {
+        test::TemporaryValue value(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Sign", "C:\\a.exe");
+        EXPECT_EQ(readAgain("a new value"), std::vector<std::string>{"HKCU:Run"});
+        test::TemporaryValue changed(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Sign", "C:\\b.exe");
+        EXPECT_EQ(readAgain("a value's data changed"), std::vector<std::string>{"HKCU:Run"});
+
+        // Task Manager switches it off: the line is marked.
+        RegKey approval = CreateKey(HKEY_CURRENT_USER,
+                                    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                                    "StartupApproved\\Run",
+                                    KEY_SET_VALUE);
+        std::string off(12, '\0');
+        off[0] = 3;
+        WriteRawValue(approval.get(), L"PT Sign", REG_BINARY, off);
+        EXPECT_EQ(readAgain("switched off"), std::vector<std::string>{"HKCU:Run"});
+        DeleteValue(approval.get(), L"PT Sign");
+        EXPECT_EQ(readAgain("switched on"), std::vector<std::string>{"HKCU:Run"});
+    }
+    EXPECT_EQ(readAgain("the value gone"), std::vector<std::string>{"HKCU:Run"});
+    EXPECT_TRUE(readAgain("nothing").empty());
+
+    const std::string startup = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    const std::string file = startup + "\\PT Sign.bat";
+    ASSERT_TRUE(WriteTextFile(file, "@echo one"));
+    EXPECT_EQ(readAgain("a file"), std::vector<std::string>{"Startup (User)"});
+    ASSERT_TRUE(WriteTextFile(file, "@echo two, longer"));
+    EXPECT_EQ(readAgain("a file rewritten"), std::vector<std::string>{"Startup (User)"});
+    DeleteFileW(Widen(file).c_str());
+    EXPECT_EQ(readAgain("the file gone"), std::vector<std::string>{"Startup (User)"});
+}
+
+// A change too recent for its time to tell is read every time, until it
+// has settled.
+TEST(LocationReader, ARecentChangeIsReadEveryTime) {
+    LocationReader reader([] { return 0ull; });  // nothing has settled
+    const bool wow64 = IsWow64();
+    reader.Read(nullptr, wow64);
+    reader.Read(nullptr, wow64);
+    EXPECT_TRUE(Has(reader.LastRead(), "HKCU:Run"));
+    EXPECT_TRUE(Has(reader.LastRead(), "HKLM:Run"));
+}
