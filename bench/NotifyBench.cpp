@@ -4,8 +4,8 @@
 //
 // Latency: from RegSetValueExW on the user's Run key, and from creating a
 // file in the user's Startup folder, to the warning window being visible.
-// Idle: the process's CPU time over 60 s at 50 and 1,000 white-listed
-// entries, against a window that only runs a 2000 ms timer.
+// Idle: the process's CPU time over 60 s at 50, 1,000 and 10,000
+// white-listed entries, against a window that only runs a 2000 ms timer.
 #include <windows.h>
 
 #include <algorithm>
@@ -134,6 +134,49 @@ void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
     DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
 }
 
+// What a logon pays: from the start of the process to the end of its first
+// scan, shown and in the tray (/minimized, as Windows starts it at logon),
+// beside the do-nothing window's start to its window; 5 trials each.
+void Logon(const test::ProgramCopy& program, int entries) {
+    std::string whiteList;
+    for (int i = 0; i < entries; ++i) {
+        const std::string name = "NB Logon " + std::to_string(i);
+        SetRunValue(Widen(name), L"C:\\nb\\logon.exe");
+        whiteList += "HKCU:Run\t" + name + "\tC:\\nb\\logon.exe\r\n";
+    }
+    test::MakeDataFolder();
+    WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
+    std::vector<double> shown, tray, floor;
+    for (int trial = 0; trial < 5; ++trial) {
+        for (const bool minimized : {false, true}) {
+            const auto start = std::chrono::steady_clock::now();
+            Running running{
+                Launch(program.Path(), minimized ? std::vector<std::string>{"/minimized"}
+                                                 : std::vector<std::string>{}),
+                nullptr};
+            running.window = WaitForFirstScan(running.process.id);
+            if (running.window) {
+                (minimized ? tray : shown).push_back(Ms(std::chrono::steady_clock::now() - start));
+            }
+            Stop(running);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Process window = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
+        if (WaitForTopWindow("pellaro_idle_window", 10000, window.id)) {
+            floor.push_back(Ms(std::chrono::steady_clock::now() - start));
+        }
+        TerminateProcess(window.handle.get(), 0);
+        WaitForExit(window, 5000);
+    }
+    const std::string size = std::to_string(entries) + " entries";
+    Report(("start to first scan, " + size + ", shown").c_str(), shown);
+    Report(("start to first scan, " + size + ", /minimized").c_str(), tray);
+    Report("start to window, the do-nothing window", floor);
+    std::fflush(stdout);
+    for (int i = 0; i < entries; ++i) DeleteRunValue(Widen("NB Logon " + std::to_string(i)));
+    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
+}
+
 }  // namespace
 
 // A new automatic service, made through the service manager, to its
@@ -213,7 +256,7 @@ void TaskLatency(const test::ProgramCopy& program) {
 }
 
 // "idle" as the argument measures the idle cost alone, "service" and "task"
-// the latency of a new service or task alone.
+// the latency of a new service or task alone, "logon" the start alone.
 int wmain(int argc, wchar_t** argv) {
     const bool idleOnly = argc > 1 && std::wstring(argv[1]) == L"idle";
     test::ProgramCopy program("notify-bench", true);
@@ -225,6 +268,10 @@ int wmain(int argc, wchar_t** argv) {
         TaskLatency(program);
         return 0;
     }
+    if (argc > 1 && std::wstring(argv[1]) == L"logon") {
+        for (const int entries : {50, 1000}) Logon(program, entries);
+        return 0;
+    }
     DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
     DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
     if (!idleOnly) {
@@ -232,10 +279,10 @@ int wmain(int argc, wchar_t** argv) {
         Latency(program, false);
         ServiceLatency(program);
         TaskLatency(program);
+        for (const int entries : {50, 1000}) Logon(program, entries);
     }
-    Idle(program, 50, true);
+    for (const int entries : {50, 1000, 10000}) Idle(program, entries, true);
     Idle(program, 50, false);
-    Idle(program, 1000, true);
     Process floor = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
     std::printf("idle CPU, a window with a 2000 ms timer: %.3f %% of a core over %lu s\n",
                 IdlePercent("pellaro_idle_window.exe"), kIdleSeconds);

@@ -12,10 +12,12 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TaskFile.h"
@@ -339,6 +341,117 @@ void WhoMadeThem() {
     DeleteValue(run.get(), L"PB Signed extra");
 }
 
+double CpuSeconds(const FILETIME& kernel, const FILETIME& user) {
+    return static_cast<double>(FileTimeNumber(kernel) + FileTimeNumber(user)) / 1e7;
+}
+
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    return CpuSeconds(kernel, user);
+}
+
+// A storm: 1,000 Run values written and deleted as fast as a program can
+// for 10 s, then 100 of them written to stay, while the window runs with
+// change notifications (unknown entries allowed by policy, so that nothing
+// waits for an answer). How many scans, at most how many in one second,
+// the processor time of the window's side (the process's less the
+// writer's), and whether the state after is right: every value that
+// remains is known, and was judged after its last write.
+void Storm() {
+    constexpr int kValues = 1000;
+    constexpr int kRemaining = 100;
+    const std::string policyKey = "SOFTWARE\\Policies\\Dunmere\\Pellaro";
+    {
+        RegKey policy = CreateKey(HKEY_CURRENT_USER, policyKey, KEY_SET_VALUE);
+        WriteStringValue(policy.get(), L"UnknownEntries", "allow");
+    }
+    RecordProgramPath(kAppTitle, ProgramPath());
+    ForgetEarlierRuns();
+    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Storm"});
+    dlg.Create(GetModuleHandleW(nullptr));
+    dlg.AppEvtActivate();
+    const auto pump = [] {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    };
+    const auto name = [](int i) { return L"NB Storm " + std::to_wstring(i); };
+    const auto command = [](int i) { return "C:\\storm\\p" + std::to_string(i) + ".exe"; };
+    pump();
+    const int scansBefore = dlg.ScanCount();
+    const double cpuBefore = ProcessCpuSeconds();
+    std::atomic<bool> done = false;
+    double writerCpu = 0;
+    int rounds = 0;
+    std::thread writer([&] {
+        RegKey run = CreateKey(HKEY_CURRENT_USER,
+                               std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
+                               KEY_SET_VALUE);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            for (int i = 0; i < kValues; ++i) WriteStringValue(run.get(), name(i), command(i));
+            for (int i = 0; i < kValues; ++i) DeleteValue(run.get(), name(i));
+            ++rounds;
+        }
+        for (int i = 0; i < kRemaining; ++i) WriteStringValue(run.get(), name(i), command(i));
+        FILETIME created, exited, kernel, user;
+        GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+        writerCpu = CpuSeconds(kernel, user);
+        done = true;
+    });
+    int mostInASecond = 0;
+    auto second = std::chrono::steady_clock::now();
+    int scansAtSecond = dlg.ScanCount();
+    const auto watch = [&] {
+        pump();
+        Sleep(1);
+        if (std::chrono::steady_clock::now() - second >= std::chrono::seconds(1)) {
+            mostInASecond = std::max(mostInASecond, dlg.ScanCount() - scansAtSecond);
+            scansAtSecond = dlg.ScanCount();
+            second = std::chrono::steady_clock::now();
+        }
+    };
+    while (!done) watch();
+    writer.join();
+    const auto settle = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (std::chrono::steady_clock::now() < settle) watch();
+    const int scans = dlg.ScanCount() - scansBefore;
+    const double windowCpu = ProcessCpuSeconds() - cpuBefore - writerCpu;
+
+    // Every value that remains is known now, once; each was judged (allowed)
+    // after its last write.
+    int known = 0, judged = 0;
+    const auto& lines = dlg.Log()->Lines();
+    for (int i = 0; i < kRemaining; ++i) {
+        const std::string line = "HKCU:Run\t" + Narrow(name(i)) + "\t" + command(i);
+        known += dlg.Snapshot()->FindEach({line, line})[1] == EntryLineList::npos &&
+                 dlg.Snapshot()->Contains(line);
+        judged += std::any_of(lines.begin(), lines.end(), [&](const std::string& logged) {
+            return logged.ends_with("\tAllowed by policy : " + line);
+        });
+    }
+    int stale = 0;
+    for (const std::string& line : dlg.Snapshot()->Lines()) {
+        const TSuEntry entry = LineToEntry(line);
+        if (entry.Name.starts_with("NB Storm ") && std::stoi(entry.Name.substr(9)) >= kRemaining) {
+            ++stale;
+        }
+    }
+    std::printf(
+        "storm: %d rounds of %d values written and deleted in 10 s, then %d kept: %d scans "
+        "(at most %d in one second), the window's side used %.2f s of processor; after it %d "
+        "of %d kept values known once, %d judged, %d deleted values still known\n",
+        rounds, kValues, kRemaining, scans, mostInASecond, windowCpu, known, kRemaining, judged,
+        stale);
+    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+    pump();
+    RegKey run =
+        CreateKey(HKEY_CURRENT_USER,
+                  std::string("Software\\Microsoft\\Windows\\CurrentVersion\\Run"), KEY_SET_VALUE);
+    for (int i = 0; i < kRemaining; ++i) DeleteValue(run.get(), name(i));
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Dunmere");
+}
+
 std::vector<std::string> ListLines(const char* kind, int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
@@ -351,11 +464,46 @@ std::vector<std::string> ListLines(const char* kind, int count) {
 }  // namespace
 
 // "signed" as the argument measures the checks of who made the programs
-// alone.
+// alone, "storm" the storm alone.
 int wmain(int argc, wchar_t** argv) {
     CoInitialize(nullptr);
     if (argc > 1 && std::wstring(argv[1]) == L"signed") {
         WhoMadeThem();
+        CoUninitialize();
+        return 0;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"rest") {
+        RecordProgramPath(kAppTitle, ProgramPath());
+        TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Rest"});
+        dlg.Create(GetModuleHandleW(nullptr));
+        dlg.AppEvtActivate();
+        const auto rest = [&](int seconds) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            while (std::chrono::steady_clock::now() < end) {
+                MSG message;
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                    DispatchMessageW(&message);
+                }
+                Sleep(5);
+            }
+        };
+        rest(10);  // the checks of who made the programs end
+        const int before = dlg.ScanCount();
+        const double cpu = ProcessCpuSeconds();
+        double scanMs = 0;
+        for (int i = 0; i < 20; ++i) {
+            rest(1);
+            scanMs += dlg.LastScanMs();
+        }
+        std::printf("rest: %d scans in 20 s, %.3f s of processor, last scans %.2f ms; last read:",
+                    dlg.ScanCount() - before, ProcessCpuSeconds() - cpu, scanMs / 20);
+        for (const std::string& tag : dlg.LocationsRead()) std::printf(" [%s]", tag.c_str());
+        std::printf("\n");
+        CoUninitialize();
+        return 0;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"storm") {
+        Storm();
         CoUninitialize();
         return 0;
     }
@@ -422,6 +570,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         measure();
     });
+    Storm();
     CoUninitialize();
     return 0;
 }

@@ -21,6 +21,10 @@ public:
     virtual ~GuardStore() = default;
     // Every watched location's entry lines, in reading order.
     virtual std::vector<std::string> ReadEntries(TKLog* log) = 0;
+    // The same, or none when they are exactly what the last call gave.
+    virtual std::optional<std::vector<std::string>> ReadChangedEntries(TKLog* log) {
+        return ReadEntries(log);
+    }
     // The tags of the locations ReadEntries reads on this machine.
     virtual std::vector<std::string> LocationTags() = 0;
     // Removal into the journal; a null `log` for a repeat nobody reads.

@@ -17,6 +17,11 @@ std::vector<std::string> WinGuardStore::ReadEntries(TKLog* log) {
     return reader_.Read(log, wow64_, &problems_);
 }
 
+std::optional<std::vector<std::string>> WinGuardStore::ReadChangedEntries(TKLog* log) {
+    const ProgramChecker::Pause noChecks(checker_);
+    return reader_.ReadIfChanged(log, wow64_, &problems_);
+}
+
 std::vector<std::string> WinGuardStore::LocationTags() {
     std::vector<std::string> tags;
     for (const StartupLocation& location : StartupLocations()) {

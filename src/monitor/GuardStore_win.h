@@ -27,10 +27,14 @@ public:
     // The checks of who made the programs wait while the locations are
     // read (none: no checker).
     void PauseWhileReading(ProgramChecker* checker) { checker_ = checker; }
+    // A change notification came for this target: what it watches is read
+    // again at the next scan, whatever its signs say.
+    void ChangeNotified(const WatchTarget& target) { reader_.ForgetWatched(target, wow64_); }
     // The locations the last scan read again (the others had not changed).
     const std::vector<std::string>& LocationsRead() const { return reader_.LastRead(); }
 
     std::vector<std::string> ReadEntries(TKLog* log) override;
+    std::optional<std::vector<std::string>> ReadChangedEntries(TKLog* log) override;
     std::vector<std::string> LocationTags() override;
     RemovalResult Remove(const TSuEntry& entry, RemovalReason reason, TKLog* log) override;
     RestoreResult Restore(const RemovalRecord& record, TKLog* log,

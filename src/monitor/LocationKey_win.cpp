@@ -1,5 +1,8 @@
 #include "monitor/LocationKey_win.h"
 
+#include <map>
+#include <tuple>
+
 #include "app/U_ZaltUtils_win.h"
 #include "win32/Registry.h"
 #include "win32/WideText.h"
@@ -31,17 +34,24 @@ RegKey OpenLocationKey(const LocationKey& key, REGSAM rights) {
     return OpenKey(key.root, key.path, rights | key.view);
 }
 
-std::optional<std::string> KeySign(const StartupLocation& location, bool wow64, bool subkeys,
-                                   uint64_t settledBefore) {
-    const LocationKey place = KeyOf(location, wow64);
-    LONG status = ERROR_SUCCESS;
-    const RegKey key = OpenKey(place.root, place.path,
-                               KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | place.view, &status);
-    if (!key) {
-        if (status == ERROR_FILE_NOT_FOUND) return "missing";
-        return std::nullopt;
+std::optional<std::string> KeySign(const LocationKey& place, bool subkeys, uint64_t settledBefore) {
+    static std::map<std::tuple<HKEY, std::string, REGSAM>, RegKey> open;
+    const auto id = std::tuple(place.root, place.path, place.view);
+    auto found = open.find(id);
+    if (found == open.end()) {
+        LONG status = ERROR_SUCCESS;
+        RegKey key = OpenKey(place.root, place.path,
+                             KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS | place.view, &status);
+        if (!key) {
+            if (status == ERROR_FILE_NOT_FOUND) return "missing";
+            return std::nullopt;
+        }
+        found = open.emplace(id, std::move(key)).first;
     }
-    return KeyChangeSign(key.get(), subkeys, settledBefore);
+    std::optional<std::string> sign = KeyChangeSign(found->second.get(), subkeys, settledBefore);
+    // Deleted since (or failing): opened anew next time, and read now.
+    if (!sign) open.erase(found);
+    return sign;
 }
 
 }  // namespace pellaro

@@ -36,9 +36,13 @@ LocationKey KeyOf(const StartupLocation& location, bool wow64);
 RegKey OpenLocationKey(const LocationKey& key, REGSAM rights);
 // The location's key as a target of change notifications.
 WatchTarget KeyWatch(const StartupLocation& location, bool wow64);
-// The sign of the location's key (KeyChangeSign), or "missing" while there
-// is no such key; none when it cannot be had.
-std::optional<std::string> KeySign(const StartupLocation& location, bool wow64, bool subkeys,
-                                   uint64_t settledBefore);
+// The sign of a key (KeyChangeSign), or "missing" while there is no such
+// key; none when it cannot be had. The key stays open for the next sign
+// (the scan's thread only): a poll then costs one question per key.
+std::optional<std::string> KeySign(const LocationKey& key, bool subkeys, uint64_t settledBefore);
+inline std::optional<std::string> KeySign(const StartupLocation& location, bool wow64, bool subkeys,
+                                          uint64_t settledBefore) {
+    return KeySign(KeyOf(location, wow64), subkeys, settledBefore);
+}
 
 }  // namespace pellaro

@@ -91,6 +91,7 @@ void StartupGuard::LoadLists() {
 // data folder removed) the first scan is quiet.
 void StartupGuard::LoadSnapshot() {
     snapshot_.Clear();
+    snapshotTouched_ = true;
     coveredTags_.clear();
     std::optional<std::string> text;
     try {
@@ -126,15 +127,35 @@ bool StartupGuard::Scan() {
     } scanEnd{*this};
 
     LogAdd(log_, "Scanning...", kLogVerbose);
-    std::vector<std::string> fresh = TakeDisabledLines(store_.ReadEntries(log_));
+    std::optional<std::vector<std::string>> read = store_.ReadChangedEntries(log_);
+    // Nothing read differs from the last scan's, and the snapshot is as
+    // that scan left it: nothing to judge, copy or index (the idle cost
+    // would grow with the entries otherwise).
+    if (!read && !snapshotTouched_ && !firstScan_ && scanCount_ > 1) {
+        reEnabled_.clear();
+        for (const std::string& line : repeats_.Ended()) LogAdd(log_, line, kLogInfo);
+        if (!prompts_.Closing()) awaiting_.clear();
+        const bool stale = std::exchange(rowsStale_, false) || disabledChanged_;
+        disabledChanged_ = false;
+        LogAdd(log_, "Scanning ... done.", kLogVerbose);
+        return stale;
+    }
+    if (!read) read = store_.ReadEntries(log_);
+    std::vector<std::string> fresh = TakeDisabledLines(std::move(*read));
     const bool wasFirst = firstScan_;
     // The first scan after a start groups what appeared meanwhile into one
     // window: an upgrade of a few programs asks once, not ten times.
     const bool groupWarnings = !firstScan_ && scanCount_ == 1;
     if (scanCount_ == 1) KnowUncoveredLocations(fresh);
     Effects effects(*this);
-    bool rebuild = ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, programPath_,
+    // A steady scan, the lines exactly those known: each would be judged
+    // "known", so nothing is judged, copied or indexed (the idle cost would
+    // grow with the entries otherwise).
+    const bool steady = !firstScan_ && scanCount_ > 1 && fresh == snapshot_.Lines();
+    bool rebuild =
+        !steady && ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, programPath_,
                              firstScan_, log_, effects, &repeats_, groupWarnings, &policy_);
+    snapshotTouched_ = false;
     for (const std::string& line : repeats_.Ended()) LogAdd(log_, line, kLogInfo);
     // What this scan removed is not known: written straight back before
     // the next scan, it is new again and judged again.
@@ -142,6 +163,7 @@ bool StartupGuard::Scan() {
         snapshot_.EraseAt(snapshot_.FindEach(forgotten_));
         forgotten_.clear();
         rebuild = true;
+        snapshotTouched_ = true;
     }
     if (rebuild) SaveSnapshot();
     if (!prompts_.Closing()) awaiting_.clear();
@@ -290,6 +312,7 @@ void StartupGuard::ForgetLine(std::string line) {
         return;
     }
     snapshot_.EraseAt(snapshot_.FindEach({line}));
+    snapshotTouched_ = true;
     rowsStale_ = true;
     SaveSnapshot();
 }
@@ -336,7 +359,10 @@ void StartupGuard::KnowRestored(const std::string& line) {
         }
         SaveLists();
     }
-    if (snapshot_.Find(line) == EntryLineList::npos && !scanning_) snapshot_.Add(line);
+    if (snapshot_.Find(line) == EntryLineList::npos && !scanning_) {
+        snapshot_.Add(line);
+        snapshotTouched_ = true;
+    }
     SaveSnapshot();
 }
 

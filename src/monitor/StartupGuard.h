@@ -137,6 +137,9 @@ private:
     bool firstScan_ = false;  // no saved snapshot: the first scan is quiet
     bool scanning_ = false;
     bool rowsStale_ = false;  // an entry was removed or restored outside a scan
+    // The snapshot is not what the last scan's reading left: the next scan
+    // judges even when nothing read changed.
+    bool snapshotTouched_ = true;
     int scanCount_ = 0;
 };
 

@@ -11,25 +11,26 @@
 
 namespace pellaro {
 
+// The approval key's watch is named after its location.
+constexpr char kApprovalTagEnd[] = " (approval)";
+
 namespace {
 
 // A key Windows shares between the two views shows the same values in both:
 // from `first` on, the lines that the native twin's tag already lists with
 // the same name and command go.
-void DropTwinLines(std::vector<std::string>& lines, size_t first, const char* twinTag) {
-    const std::string twinPrefix = std::string(twinTag) + "\t";
+// The lines of a 32-bit view that its native twin already shows (the same
+// name and command): `twinLines` are the twin's own.
+void DropTwinLines(std::vector<std::string>& lines, const std::vector<std::string>& twinLines) {
     const auto afterTag = [](const std::string& line) {
         return std::string_view(line).substr(line.find('\t'));
     };
     std::vector<std::string_view> twin;
-    for (size_t i = 0; i < first; ++i) {
-        if (lines[i].starts_with(twinPrefix)) twin.push_back(afterTag(lines[i]));
-    }
+    for (const std::string& line : twinLines) twin.push_back(afterTag(line));
     const auto shown = [&](const std::string& line) {
         return std::find(twin.begin(), twin.end(), afterTag(line)) != twin.end();
     };
-    lines.erase(std::remove_if(lines.begin() + static_cast<long>(first), lines.end(), shown),
-                lines.end());
+    lines.erase(std::remove_if(lines.begin(), lines.end(), shown), lines.end());
 }
 
 // Marks the lines from `first` on that Task Manager has disabled: their
@@ -58,7 +59,7 @@ std::vector<WatchTarget> ApprovalWatchTargets(bool wow64) {
         const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
         if (!place) continue;
         WatchTarget target;
-        target.tag = std::string(location.tag) + " (approval)";
+        target.tag = std::string(location.tag) + kApprovalTagEnd;
         target.root = RootKey(place->root);
         target.keyPath = Widen(place->keyPath);
         target.view = NativeView(wow64);
@@ -88,10 +89,7 @@ std::optional<std::string> ApprovalSign(const StartupLocation& location, bool wo
                                         uint64_t settledBefore) {
     const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
     if (!place) return "";
-    const RegKey key = OpenApprovalKey(*place, KEY_QUERY_VALUE, wow64);
-    // Missing and unreadable are alike to the reading (no line is marked).
-    if (!key) return "none";
-    return KeyChangeSign(key.get(), false, settledBefore);
+    return KeySign({RootKey(place->root), place->keyPath, NativeView(wow64)}, false, settledBefore);
 }
 
 }  // namespace
@@ -99,11 +97,13 @@ std::optional<std::string> ApprovalSign(const StartupLocation& location, bool wo
 LocationReader::LocationReader(std::function<uint64_t()> settledBefore)
     : settledBefore_(settledBefore ? std::move(settledBefore) : SettledBefore) {}
 
-std::vector<std::string> LocationReader::Read(TKLog* log, bool wow64, RecurringProblems* problems) {
+std::optional<std::vector<std::string>> LocationReader::ReadIfChanged(TKLog* log, bool wow64,
+                                                                      RecurringProblems* problems) {
     const uint64_t settledBefore = settledBefore_();
-    std::vector<std::string> lines;
+    watched_.clear();                                         // a Startup folder may have moved
     std::map<std::string, std::optional<std::string>> signs;  // this pass's, by tag
     read_.clear();
+    bool changed = !passed_ || wow64 != passWow64_;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
         std::optional<std::string> sign = KindOf(location).Sign(location, wow64, settledBefore);
@@ -117,39 +117,65 @@ std::vector<std::string> LocationReader::Read(TKLog* log, bool wow64, RecurringP
             sign = twin ? std::optional(*sign + '\n' + *twin) : std::nullopt;
         }
         signs[location.tag] = sign;
-        const auto kept = kept_.find(location.tag);
-        if (sign && kept != kept_.end() && kept->second.sign == *sign) {
-            lines.insert(lines.end(), kept->second.lines.begin(), kept->second.lines.end());
-            continue;
-        }
+        Kept& kept = kept_[location.tag];
+        if (sign && kept.sign == sign) continue;
         read_.push_back(location.tag);
         LogAdd(log, location.logText, kLogVerbose);
-        const size_t first = lines.size();
-        KindOf(location).Read(location, wow64, log, problems, lines);
-        if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
-        MarkDisabledLines(location, wow64, lines, first);
-        if (sign) {
-            kept_[location.tag] = {*sign, {lines.begin() + static_cast<long>(first), lines.end()}};
-        } else {
-            kept_.erase(location.tag);
+        std::vector<std::string> fresh;
+        KindOf(location).Read(location, wow64, log, problems, fresh);
+        if (location.nativeTwin) DropTwinLines(fresh, kept_[location.nativeTwin].lines);
+        MarkDisabledLines(location, wow64, fresh, 0);
+        kept.sign = std::move(sign);
+        if (fresh != kept.lines) {
+            kept.lines = std::move(fresh);
+            changed = true;
         }
     }
+    passed_ = true;
+    passWow64_ = wow64;
     if (problems) problems->EndScan();
-    return lines;
+    if (!changed) return std::nullopt;
+    return Lines(wow64);
 }
 
-std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
+std::vector<std::string> LocationReader::Read(TKLog* log, bool wow64, RecurringProblems* problems) {
+    ReadIfChanged(log, wow64, problems);
+    return Lines(wow64);
+}
+
+std::vector<std::string> LocationReader::Lines(bool wow64) const {
     std::vector<std::string> lines;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
-        LogAdd(log, location.logText, kLogVerbose);
-        const size_t first = lines.size();
-        KindOf(location).Read(location, wow64, log, problems, lines);
-        if (location.nativeTwin) DropTwinLines(lines, first, location.nativeTwin);
-        MarkDisabledLines(location, wow64, lines, first);
+        const auto kept = kept_.find(location.tag);
+        if (kept != kept_.end()) {
+            lines.insert(lines.end(), kept->second.lines.begin(), kept->second.lines.end());
+        }
     }
-    if (problems) problems->EndScan();
     return lines;
+}
+
+void LocationReader::ForgetWatched(const WatchTarget& target, bool wow64) {
+    // What each location watches, found once between two reads (a storm
+    // brings many notifications).
+    if (watched_.empty()) {
+        for (const StartupLocation& location : StartupLocations()) {
+            watched_.emplace_back(location.tag, KindOf(location).Watch(location, wow64));
+        }
+    }
+    for (const auto& [tag, watched] : watched_) {
+        const bool same = watched.root == target.root && watched.keyPath == target.keyPath &&
+                          watched.view == target.view && watched.folder == target.folder;
+        const auto kept = kept_.find(tag);
+        if (kept != kept_.end() && (same || target.tag == tag + kApprovalTagEnd)) {
+            kept->second.sign.reset();  // read at the next pass
+        }
+    }
+}
+
+std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
+    // Nothing settles: every location is read.
+    return LocationReader([] { return 0ull; }).Read(log, wow64, problems);
 }
 
 std::vector<WatchTarget> StartupWatchTargets(bool wow64) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -31,18 +33,33 @@ public:
     // old enough for its time to tell (by default: four seconds ago).
     explicit LocationReader(std::function<uint64_t()> settledBefore = nullptr);
     std::vector<std::string> Read(TKLog* log, bool wow64, RecurringProblems* problems = nullptr);
+    // The same, but none when every location gives exactly what it gave at
+    // the last call: the scan has nothing to look at, and nothing is copied.
+    std::optional<std::vector<std::string>> ReadIfChanged(TKLog* log, bool wow64,
+                                                          RecurringProblems* problems = nullptr);
     // The tags of the locations the last Read read (for the tests and
     // benchmarks).
     const std::vector<std::string>& LastRead() const { return read_; }
+    // A change notification came for this target: the locations it watches
+    // are read at the next Read whatever their signs say (a program could
+    // set a key's time back, or swap a file for one of the same size and
+    // time).
+    void ForgetWatched(const WatchTarget& target, bool wow64);
 
 private:
+    // Every location's lines as its last read gave them, in table order.
+    std::vector<std::string> Lines(bool wow64) const;
+
     struct Kept {
-        std::string sign;
-        std::vector<std::string> lines;
+        std::optional<std::string> sign;  // none: read every time
+        std::vector<std::string> lines;   // as the last read gave them
     };
     std::function<uint64_t()> settledBefore_;
     std::map<std::string, Kept> kept_;  // by tag
     std::vector<std::string> read_;
+    std::vector<std::pair<std::string, WatchTarget>> watched_;  // by ForgetWatched
+    bool passed_ = false;
+    bool passWow64_ = false;
 };
 
 // Every location of this system as a target of change notifications, in

@@ -91,3 +91,32 @@ TEST(LocationReader, ARecentChangeIsReadEveryTime) {
     EXPECT_TRUE(Has(reader.LastRead(), "HKCU:Run"));
     EXPECT_TRUE(Has(reader.LastRead(), "HKLM:Run"));
 }
+
+// A change notification makes its locations read whatever their signs say:
+// a program could set a key's time back after changing a value.
+TEST(LocationReader, ANotifiedLocationIsReadWhateverItsSign) {
+    LocationReader reader([] { return kEverythingSettled; });
+    const bool wow64 = IsWow64();
+    reader.Read(nullptr, wow64);
+    reader.Read(nullptr, wow64);
+    const std::vector<std::string> unsigned_ = reader.LastRead();
+    const auto readNow = [&] {
+        reader.Read(nullptr, wow64);
+        std::vector<std::string> read = reader.LastRead();
+        read.erase(std::remove_if(read.begin(), read.end(),
+                                  [&](const std::string& tag) { return Has(unsigned_, tag); }),
+                   read.end());
+        return read;
+    };
+    for (const WatchTarget& target : StartupWatchTargets(wow64)) {
+        if (target.tag == "HKCU:Run" || target.tag == "HKCU:Run (approval)") {
+            reader.ForgetWatched(target, wow64);
+            EXPECT_EQ(readNow(), std::vector<std::string>{"HKCU:Run"}) << target.tag;
+        }
+        if (target.tag == "Startup (User)") {
+            reader.ForgetWatched(target, wow64);
+            EXPECT_EQ(readNow(), std::vector<std::string>{"Startup (User)"});
+        }
+    }
+    EXPECT_TRUE(readNow().empty());
+}
