@@ -104,6 +104,29 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
     std::fflush(stdout);
 }
 
+// The floor: the same warning's template shown on the same notification by
+// a program that does nothing else.
+void LatencyFloor(const test::ProgramCopy& program) {
+    Running floor{Launch(test::WindowsPathOf(PELLARO_WARNING_FLOOR_UNIX), {program.Path()}),
+                  nullptr};
+    Sleep(1000);  // armed
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pause(50, 400);
+    std::vector<double> times;
+    for (int i = 0; i < kTrials; ++i) {
+        const std::wstring name = L"NB Floor " + std::to_wstring(i);
+        const double r = Trial(
+            floor, [&] { SetRunValue(name, L"C:\\nb\\value.exe"); }, [] { return true; });
+        if (r >= 0) times.push_back(r);
+        DeleteRunValue(name);
+        Sleep(pause(random));
+    }
+    TerminateProcess(floor.process.handle.get(), 0);
+    WaitForExit(floor.process, 5000);
+    Report("Run value -> warning, the floor", times);
+    std::fflush(stdout);
+}
+
 double IdlePercent(const std::string& programPart) {
     Sleep(5000);  // start-up and the first scans settle
     const double before = UnixCpuSeconds(programPart);
@@ -113,16 +136,34 @@ double IdlePercent(const std::string& programPart) {
     return 100.0 * (after - before) / kIdleSeconds;
 }
 
+// `entries` Run values the user knows (white-listed) for their lifetime.
+class KnownRunValues {
+public:
+    KnownRunValues(const char* prefix, int entries) : prefix_(prefix), entries_(entries) {
+        std::string whiteList;
+        for (int i = 0; i < entries; ++i) {
+            const std::string name = prefix_ + std::to_string(i);
+            SetRunValue(Widen(name), L"C:\\nb\\known.exe");
+            whiteList += "HKCU:Run\t" + name + "\tC:\\nb\\known.exe\r\n";
+        }
+        test::MakeDataFolder();
+        WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
+    }
+    ~KnownRunValues() {
+        for (int i = 0; i < entries_; ++i) DeleteRunValue(Widen(prefix_ + std::to_string(i)));
+        DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
+    }
+    KnownRunValues(const KnownRunValues&) = delete;
+    KnownRunValues& operator=(const KnownRunValues&) = delete;
+
+private:
+    std::string prefix_;
+    int entries_;
+};
+
 void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
     SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", notifications ? nullptr : L"1");
-    std::string whiteList;
-    for (int i = 0; i < entries; ++i) {
-        const std::string name = "NB Idle " + std::to_string(i);
-        SetRunValue(Widen(name), L"C:\\nb\\idle.exe");
-        whiteList += "HKCU:Run\t" + name + "\tC:\\nb\\idle.exe\r\n";
-    }
-    test::MakeDataFolder();
-    WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
+    const KnownRunValues known("NB Idle ", entries);
     Running running = StartThroughFirstScan(program.Path());
     std::printf("idle CPU, %4d entries, %-13s: %.3f %% of a core over %lu s\n", entries,
                 notifications ? "notifications" : "poll only",
@@ -130,22 +171,13 @@ void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
     std::fflush(stdout);
     Stop(running);
     SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr);
-    for (int i = 0; i < entries; ++i) DeleteRunValue(Widen("NB Idle " + std::to_string(i)));
-    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
 }
 
 // What a logon pays: from the start of the process to the end of its first
 // scan, shown and in the tray (/minimized, as Windows starts it at logon),
 // beside the do-nothing window's start to its window; 5 trials each.
 void Logon(const test::ProgramCopy& program, int entries) {
-    std::string whiteList;
-    for (int i = 0; i < entries; ++i) {
-        const std::string name = "NB Logon " + std::to_string(i);
-        SetRunValue(Widen(name), L"C:\\nb\\logon.exe");
-        whiteList += "HKCU:Run\t" + name + "\tC:\\nb\\logon.exe\r\n";
-    }
-    test::MakeDataFolder();
-    WriteFileAtomically(test::DataFolder() + "white.lst", whiteList);
+    const KnownRunValues known("NB Logon ", entries);
     std::vector<double> shown, tray, floor;
     for (int trial = 0; trial < 5; ++trial) {
         for (const bool minimized : {false, true}) {
@@ -173,8 +205,6 @@ void Logon(const test::ProgramCopy& program, int entries) {
     Report(("start to first scan, " + size + ", /minimized").c_str(), tray);
     Report("start to window, the do-nothing window", floor);
     std::fflush(stdout);
-    for (int i = 0; i < entries; ++i) DeleteRunValue(Widen("NB Logon " + std::to_string(i)));
-    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
 }
 
 }  // namespace
@@ -256,7 +286,8 @@ void TaskLatency(const test::ProgramCopy& program) {
 }
 
 // "idle" as the argument measures the idle cost alone, "service" and "task"
-// the latency of a new service or task alone, "logon" the start alone.
+// the latency of a new service or task alone, "latency" that of a new Run
+// value and Startup file alone, "logon" the start alone.
 int wmain(int argc, wchar_t** argv) {
     const bool idleOnly = argc > 1 && std::wstring(argv[1]) == L"idle";
     test::ProgramCopy program("notify-bench", true);
@@ -268,6 +299,12 @@ int wmain(int argc, wchar_t** argv) {
         TaskLatency(program);
         return 0;
     }
+    if (argc > 1 && std::wstring(argv[1]) == L"latency") {
+        Latency(program, true);
+        LatencyFloor(program);
+        Latency(program, false);
+        return 0;
+    }
     if (argc > 1 && std::wstring(argv[1]) == L"logon") {
         for (const int entries : {50, 1000}) Logon(program, entries);
         return 0;
@@ -276,6 +313,7 @@ int wmain(int argc, wchar_t** argv) {
     DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
     if (!idleOnly) {
         Latency(program, true);
+        LatencyFloor(program);
         Latency(program, false);
         ServiceLatency(program);
         TaskLatency(program);

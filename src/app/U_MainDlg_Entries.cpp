@@ -87,6 +87,7 @@ void TMainDlg::OnLocationChanged() {
         return;
     }
     if (!changeBurst_ && GetTickCount64() - lastScanEnd_ >= kChangeDelay) {
+        store_.ReadNotifiedOnlyNext();
         ScanEntries();
         return;
     }
@@ -99,6 +100,7 @@ void TMainDlg::ScanChanges() {
     KillTimer(Handle(), kChangeTimer);
     KillTimer(Handle(), kChangeDeadlineTimer);
     changeBurst_ = false;
+    store_.ReadNotifiedOnlyNext();
     ScanEntries();
 }
 

@@ -155,6 +155,7 @@ void TMainDlg::FollowMovedFolders() {
     }
     if (same) return;
     LogAdd(&log_, "Startup folders moved : watching them where they are now", kLogInfo);
+    store_.FoldersMoved();
     watcher_.reset();
     StartWatchingChanges();
     SetTimer(Handle(), kChangeTimer, kChangeDelay, nullptr);

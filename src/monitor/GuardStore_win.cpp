@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "actions/FileUtils_win.h"
 #include "actions/Removal_win.h"
 #include "app/AppInfo.h"
@@ -19,7 +21,7 @@ std::vector<std::string> WinGuardStore::ReadEntries(TKLog* log) {
 
 std::optional<std::vector<std::string>> WinGuardStore::ReadChangedEntries(TKLog* log) {
     const ProgramChecker::Pause noChecks(checker_);
-    return reader_.ReadIfChanged(log, wow64_, &problems_);
+    return reader_.ReadIfChanged(log, wow64_, &problems_, std::exchange(notifiedOnly_, false));
 }
 
 std::vector<std::string> WinGuardStore::LocationTags() {

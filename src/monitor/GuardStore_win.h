@@ -30,6 +30,10 @@ public:
     // A change notification came for this target: what it watches is read
     // again at the next scan, whatever its signs say.
     void ChangeNotified(const WatchTarget& target) { reader_.ForgetWatched(target, wow64_); }
+    // The next scan is for change notifications: it reads what they named
+    // (and what has no sign) and asks no other sign; the poll asks all.
+    void ReadNotifiedOnlyNext() { notifiedOnly_ = true; }
+    void FoldersMoved() { reader_.FoldersMoved(); }
     // The locations the last scan read again (the others had not changed).
     const std::vector<std::string>& LocationsRead() const { return reader_.LastRead(); }
 
@@ -55,6 +59,7 @@ private:
     JournalFile journal_{""};
     RecurringProblems problems_;
     LocationReader reader_;
+    bool notifiedOnly_ = false;
     ProgramChecker* checker_ = nullptr;
 };
 

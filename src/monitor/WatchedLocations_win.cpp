@@ -98,14 +98,19 @@ LocationReader::LocationReader(std::function<uint64_t()> settledBefore)
     : settledBefore_(settledBefore ? std::move(settledBefore) : SettledBefore) {}
 
 std::optional<std::vector<std::string>> LocationReader::ReadIfChanged(TKLog* log, bool wow64,
-                                                                      RecurringProblems* problems) {
+                                                                      RecurringProblems* problems,
+                                                                      bool notifiedOnly) {
     const uint64_t settledBefore = settledBefore_();
-    watched_.clear();                                         // a Startup folder may have moved
     std::map<std::string, std::optional<std::string>> signs;  // this pass's, by tag
     read_.clear();
     bool changed = !passed_ || wow64 != passWow64_;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
+        Kept& kept = kept_[location.tag];
+        if (notifiedOnly && kept.sign && passed_) {
+            signs[location.tag] = kept.sign;
+            continue;
+        }
         std::optional<std::string> sign = KindOf(location).Sign(location, wow64, settledBefore);
         if (sign) {
             const std::optional<std::string> approval =
@@ -117,7 +122,6 @@ std::optional<std::vector<std::string>> LocationReader::ReadIfChanged(TKLog* log
             sign = twin ? std::optional(*sign + '\n' + *twin) : std::nullopt;
         }
         signs[location.tag] = sign;
-        Kept& kept = kept_[location.tag];
         if (sign && kept.sign == sign) continue;
         read_.push_back(location.tag);
         LogAdd(log, location.logText, kLogVerbose);
@@ -156,8 +160,8 @@ std::vector<std::string> LocationReader::Lines(bool wow64) const {
 }
 
 void LocationReader::ForgetWatched(const WatchTarget& target, bool wow64) {
-    // What each location watches, found once between two reads (a storm
-    // brings many notifications).
+    // What each location watches, found once (until the folders move): a
+    // storm brings many notifications.
     if (watched_.empty()) {
         for (const StartupLocation& location : StartupLocations()) {
             watched_.emplace_back(location.tag, KindOf(location).Watch(location, wow64));

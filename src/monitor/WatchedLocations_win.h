@@ -35,8 +35,15 @@ public:
     std::vector<std::string> Read(TKLog* log, bool wow64, RecurringProblems* problems = nullptr);
     // The same, but none when every location gives exactly what it gave at
     // the last call: the scan has nothing to look at, and nothing is copied.
+    // With `notifiedOnly` (a scan for a change notification), a location
+    // whose sign was kept is taken as it was without asking its sign: only
+    // what a notification named (ForgetWatched), and what has no sign, is
+    // read. The poll asks every sign.
     std::optional<std::vector<std::string>> ReadIfChanged(TKLog* log, bool wow64,
-                                                          RecurringProblems* problems = nullptr);
+                                                          RecurringProblems* problems = nullptr,
+                                                          bool notifiedOnly = false);
+    // The Startup folders moved: what each location watches is found anew.
+    void FoldersMoved() { watched_.clear(); }
     // The tags of the locations the last Read read (for the tests and
     // benchmarks).
     const std::vector<std::string>& LastRead() const { return read_; }

@@ -120,3 +120,23 @@ TEST(LocationReader, ANotifiedLocationIsReadWhateverItsSign) {
     }
     EXPECT_TRUE(readNow().empty());
 }
+
+// A scan for a notification reads what it named and asks no other sign;
+// the poll after it finds any other change.
+TEST(LocationReader, ANotifiedScanReadsOnlyWhatWasNamed) {
+    LocationReader reader([] { return kEverythingSettled; });
+    const bool wow64 = IsWow64();
+    reader.Read(nullptr, wow64);
+    test::TemporaryValue unnamed(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Unnamed", "C:\\u.exe");
+    for (const WatchTarget& target : StartupWatchTargets(wow64)) {
+        if (target.tag == "Startup (User)") reader.ForgetWatched(target, wow64);
+    }
+    reader.ReadIfChanged(nullptr, wow64, nullptr, true);
+    EXPECT_TRUE(Has(reader.LastRead(), "Startup (User)"));
+    EXPECT_FALSE(Has(reader.LastRead(), "HKCU:Run")) << "its sign not even asked";
+    const std::optional<std::vector<std::string>> polled = reader.ReadIfChanged(nullptr, wow64);
+    EXPECT_TRUE(Has(reader.LastRead(), "HKCU:Run")) << "the poll asks every sign";
+    ASSERT_TRUE(polled);
+    EXPECT_TRUE(Has(*polled, "HKCU:Run\tPT Unnamed\tC:\\u.exe"));
+    EXPECT_FALSE(reader.ReadIfChanged(nullptr, wow64)) << "nothing changed since";
+}
