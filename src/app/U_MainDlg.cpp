@@ -375,6 +375,8 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
     }
     if (target >= watcher_->TargetCount()) return 0;
     if (event == ChangeWatcher::kChanged) {
+        // Taken first: a change from now on posts again.
+        watcher_->Taken(target);
         // What the target watches is read again, whatever its signs say.
         store_.ChangeNotified(watcher_->Target(target));
         if (watcher_->Target(target).tag == kPolicyWatchTag) {

@@ -59,6 +59,7 @@ ChangeWatcher::ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget>
     : window_(window),
       message_(message),
       targets_(std::move(targets)),
+      posted_(new std::atomic<bool>[targets_.size()]()),
       stop_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     std::vector<KernelHandle> ready;
     std::vector<std::vector<size_t>> unarmed;
@@ -248,7 +249,9 @@ void ChangeWatcher::Changed(size_t index, bool armed, std::vector<bool>& reporte
         count->watched = armed;
         ++count->changes;
     }
-    PostMessageW(window_, message_, kChanged, static_cast<LPARAM>(index));
+    if (!posted_[index].exchange(true)) {
+        PostMessageW(window_, message_, kChanged, static_cast<LPARAM>(index));
+    }
     if (!armed && !reported[index]) {
         reported[index] = true;
         PostMessageW(window_, message_, kUnarmed, static_cast<LPARAM>(index));

@@ -55,6 +55,11 @@ public:
 
     const WatchTarget& Target(size_t index) const { return targets_[index]; }
     size_t TargetCount() const { return targets_.size(); }
+    // The window has taken a target's kChanged message: the next change
+    // posts another. Until then, changes of that target post nothing more,
+    // so a storm of changes cannot flood the window's queue (and starve its
+    // timers).
+    void Taken(size_t index) { posted_[index] = false; }
     // The targets that could not be armed at the start.
     const std::vector<size_t>& UnarmedAtStart() const { return unarmedAtStart_; }
 
@@ -71,6 +76,7 @@ private:
     HWND window_;
     UINT message_;
     std::vector<WatchTarget> targets_;
+    std::unique_ptr<std::atomic<bool>[]> posted_;  // by target: a kChanged not yet taken
     std::vector<size_t> unarmedAtStart_;
     KernelHandle stop_;  // a manual-reset event
     std::vector<std::thread> threads_;

@@ -41,13 +41,21 @@ void MarkDisabledLines(const StartupLocation& location, bool wow64, std::vector<
     if (!place || first == lines.size()) return;
     RegKey key = OpenApprovalKey(*place, KEY_QUERY_VALUE, wow64);
     if (!key) return;
+    // The switched-off names in one pass over the key (few, as a rule),
+    // not one question per line.
+    std::vector<std::wstring> off;
+    ForEachValue(key.get(),
+                 [&](std::wstring_view name, DWORD type, std::string_view data, bool whole) {
+                     if (whole && SaysDisabled(type, std::string(data))) off.emplace_back(name);
+                 });
+    if (off.empty()) return;
     for (size_t i = first; i < lines.size(); ++i) {
-        DWORD type = 0;
-        std::string data;
-        if (ReadRawValue(key.get(), Widen(LineToEntry(lines[i]).Name), type, data) &&
-            SaysDisabled(type, data)) {
-            lines[i] += kDisabledMark;
-        }
+        const std::wstring name = Widen(LineToEntry(lines[i]).Name);
+        const bool disabled = std::any_of(off.begin(), off.end(), [&](const std::wstring& o) {
+            return CompareStringOrdinal(o.data(), static_cast<int>(o.size()), name.data(),
+                                        static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+        });
+        if (disabled) lines[i] += kDisabledMark;
     }
 }
 

@@ -190,13 +190,17 @@ public:
                                   nullptr, nullptr)) {}
     ~Listener() { DestroyWindow(window_); }
     HWND Handle() const { return window_; }
-    // The targets of the notifications of this kind that arrive in time.
-    std::vector<LPARAM> Collect(WPARAM kind, DWORD forMs) {
+    // The targets of the notifications of this kind that arrive in time;
+    // each change taken, as the main window takes it.
+    std::vector<LPARAM> Collect(ChangeWatcher& watcher, WPARAM kind, DWORD forMs) {
         std::vector<LPARAM> targets;
         const ULONGLONG end = GetTickCount64() + forMs;
         MSG message;
         while (GetTickCount64() < end) {
             while (PeekMessageW(&message, window_, kMessage, kMessage, PM_REMOVE)) {
+                if (message.wParam == ChangeWatcher::kChanged) {
+                    watcher.Taken(static_cast<size_t>(message.lParam));
+                }
                 if (message.wParam == kind) targets.push_back(message.lParam);
             }
             Sleep(5);
@@ -234,10 +238,10 @@ TEST(ChangeWatcher, AMissingKeyOrFolderIsWatchedThroughItsNearestParent) {
     // Each level that appears moves the watch down; the value then shows.
     RegKey made = CreateKey(HKEY_CURRENT_USER, Narrow(base + L"\\Two\\Three"), KEY_WRITE);
     ASSERT_TRUE(made);
-    listener.Collect(ChangeWatcher::kChanged, 300);
+    listener.Collect(watcher, ChangeWatcher::kChanged, 300);
     const wchar_t data[] = L"x";
     RegSetValueExW(made.get(), L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
-    EXPECT_FALSE(listener.Collect(ChangeWatcher::kChanged, 1000).empty())
+    EXPECT_FALSE(listener.Collect(watcher, ChangeWatcher::kChanged, 1000).empty())
         << "the key itself is watched once it exists";
     made.reset();
     RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str());
@@ -245,9 +249,9 @@ TEST(ChangeWatcher, AMissingKeyOrFolderIsWatchedThroughItsNearestParent) {
 
     // The folder with its missing parent in one call, then a file in it.
     ASSERT_EQ(SHCreateDirectoryExW(nullptr, Widen(missing).c_str(), nullptr), ERROR_SUCCESS);
-    listener.Collect(ChangeWatcher::kChanged, 300);
+    listener.Collect(watcher, ChangeWatcher::kChanged, 300);
     ASSERT_TRUE(WriteFileAtomically(missing + "\\tool.bat", "x"));
-    const std::vector<LPARAM> changed = listener.Collect(ChangeWatcher::kChanged, 1000);
+    const std::vector<LPARAM> changed = listener.Collect(watcher, ChangeWatcher::kChanged, 1000);
     EXPECT_NE(std::find(changed.begin(), changed.end(), 1), changed.end())
         << "the folder is watched itself";
 }
@@ -272,7 +276,7 @@ TEST(ChangeWatcher, TargetsBeyondOneThreadsWaitsAreWatchedByMoreThreads) {
         for (const size_t i : {size_t{0}, size_t{69}}) {
             RegSetValueExW(keys[i].get(), L"v", 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
                            sizeof data);
-            EXPECT_EQ(listener.Collect(ChangeWatcher::kChanged, 1000),
+            EXPECT_EQ(listener.Collect(watcher, ChangeWatcher::kChanged, 1000),
                       std::vector<LPARAM>{static_cast<LPARAM>(i)});
         }
     }
