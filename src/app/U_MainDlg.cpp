@@ -381,7 +381,8 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
         store_.ChangeNotified(watcher_->Target(target));
         if (watcher_->Target(target).tag == kPolicyWatchTag) {
             policyDue_ = true;
-        } else if (static_cast<LONG>(GetMessageTime() - lastScanStartTime_) < 0) {
+        } else if (store_.LastReadSawAll() &&
+                   static_cast<LONG>(GetMessageTime() - lastScanStartTime_) < 0) {
             return 0;  // posted before the last scan began, which read the change
         }
         OnLocationChanged();

@@ -34,6 +34,9 @@ public:
     // (and what has no sign) and asks no other sign; the poll asks all.
     void ReadNotifiedOnlyNext() { notifiedOnly_ = true; }
     void FoldersMoved() { reader_.FoldersMoved(); }
+    // The last scan asked every location's sign, and so saw every change
+    // made before it began.
+    bool LastReadSawAll() const { return reader_.LastPassAskedAll(); }
     // The locations the last scan read again (the others had not changed).
     const std::vector<std::string>& LocationsRead() const { return reader_.LastRead(); }
 

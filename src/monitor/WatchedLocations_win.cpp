@@ -112,6 +112,7 @@ std::optional<std::vector<std::string>> LocationReader::ReadIfChanged(TKLog* log
     std::map<std::string, std::optional<std::string>> signs;  // this pass's, by tag
     read_.clear();
     bool changed = !passed_ || wow64 != passWow64_;
+    askedAll_ = !notifiedOnly || !passed_;
     for (const StartupLocation& location : StartupLocations()) {
         if (location.only64Bit && !wow64) continue;
         Kept& kept = kept_[location.tag];

@@ -42,6 +42,8 @@ public:
     std::optional<std::vector<std::string>> ReadIfChanged(TKLog* log, bool wow64,
                                                           RecurringProblems* problems = nullptr,
                                                           bool notifiedOnly = false);
+    // The last pass asked every location's sign (not a notification's).
+    bool LastPassAskedAll() const { return askedAll_; }
     // The Startup folders moved: what each location watches is found anew.
     void FoldersMoved() { watched_.clear(); }
     // The tags of the locations the last Read read (for the tests and
@@ -67,6 +69,7 @@ private:
     std::vector<std::pair<std::string, WatchTarget>> watched_;  // by ForgetWatched
     bool passed_ = false;
     bool passWow64_ = false;
+    bool askedAll_ = false;
 };
 
 // Every location of this system as a target of change notifications, in
