@@ -362,9 +362,9 @@ void TMainDlg::OnUnwound() {
     if (ClosingOrLater()) DestroyWindow(Handle());
 }
 
-// The scan comes when the changes pause (later during a fight), and only
-// once the stack has unwound (ScanEntries); a location that cannot be watched, or a watcher
-// that stopped, is logged once and left to the poll.
+// A change is scanned at once or gathered (OnLocationChanged), and only once
+// the stack has unwound (ScanEntries); a location that cannot be watched, or
+// a watcher that stopped, is logged once and left to the poll.
 TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
     if (!watcher_) return 0;
     if (event == ChangeWatcher::kStopped) {

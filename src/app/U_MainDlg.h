@@ -282,9 +282,11 @@ private:
     bool policyRead_ = false;
     bool policyDue_ = true;  // a policy key changed: read again before the next scan
     int pollRetries_ = 0;
-    bool changeBurst_ = false;     // changes wait for kChangeTimer or kChangeDeadlineTimer
-    uint64_t lastScanEnd_ = 0;     // GetTickCount64 when the last scan ended
-    DWORD lastScanStartTime_ = 0;  // GetTickCount (as GetMessageTime) when it began
+    // Changes wait for kChangeTimer or kChangeDeadlineTimer.
+    bool changeBurst_ = false;
+    bool scanNotifiedOnly_ = false;  // the scan about to run is for notifications
+    uint64_t lastScanEnd_ = 0;       // GetTickCount64 when the last scan ended
+    DWORD lastScanStartTime_ = 0;    // GetTickCount (as GetMessageTime) when it began
     // Held from a poll's first retry to its scan: no new check starts.
     std::optional<ProgramChecker::Pause> pollPause_;
     double lastScanMs_ = 0;

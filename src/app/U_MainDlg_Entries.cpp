@@ -3,6 +3,7 @@
 #include "app/U_MainDlg.h"
 
 #include <chrono>
+#include <utility>
 
 #include "actions/Export.h"
 #include "actions/FileUtils_win.h"
@@ -42,12 +43,16 @@ void TMainDlg::ScanEntries() {
         std::optional<ProgramChecker::Pause>& pause;
         ~PollPauseEnd() { pause.reset(); }
     } pollPauseEnd{pollPause_};
+    // Only a scan that runs now reads no more than notifications named; one
+    // put off until the stack unwinds reads everything.
+    const bool notifiedOnly = std::exchange(scanNotifiedOnly_, false);
     if (phase_ != Phase::kStarted) return;
     if (Depth() > 0) {
         scanWanted_ = true;
         return;
     }
     scanWanted_ = false;
+    if (notifiedOnly) store_.ReadNotifiedOnlyNext();
     Busy busy(*this);
     KillTimer(Handle(), kScanTimer);
     // Whatever ends the scan, the next one still comes.
@@ -87,7 +92,7 @@ void TMainDlg::OnLocationChanged() {
         return;
     }
     if (!changeBurst_ && GetTickCount64() - lastScanEnd_ >= kChangeDelay) {
-        store_.ReadNotifiedOnlyNext();
+        scanNotifiedOnly_ = true;
         ScanEntries();
         return;
     }
@@ -100,7 +105,7 @@ void TMainDlg::ScanChanges() {
     KillTimer(Handle(), kChangeTimer);
     KillTimer(Handle(), kChangeDeadlineTimer);
     changeBurst_ = false;
-    store_.ReadNotifiedOnlyNext();
+    scanNotifiedOnly_ = true;
     ScanEntries();
 }
 
