@@ -452,6 +452,43 @@ void Storm() {
     RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Policies\\Dunmere");
 }
 
+// What a logon pays inside the program: the first scan after a start (read
+// every location, judge against the last run's snapshot, fill the list)
+// against a full read of every location plus the list's fill.
+void FirstScan() {
+    for (const int entries : {50, 1000}) {
+        const Data data(entries);
+        RecordProgramPath(kAppTitle, ProgramPath());
+        const auto run = [] {
+            auto dlg = std::make_unique<TMainDlg>(
+                MainDlgOptions{ProgramPath(), {}, L"PellaroBench.FirstScan"});
+            dlg->Create(GetModuleHandleW(nullptr));
+            dlg->AppEvtActivate();
+            return dlg;
+        };
+        const auto close = [](TMainDlg& dlg) {
+            SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        };
+        ForgetEarlierRuns();  // a quiet first run: nothing of the data is asked about
+        close(*run());        // the last run, whose snapshot the next start judges against
+        std::vector<double> first, read, fill;
+        for (int round = 0; round < 5; ++round) {
+            auto dlg = run();
+            first.push_back(dlg->LastScanMs() + dlg->LastFillMs());
+            fill.push_back(dlg->LastFillMs());
+            read.push_back(TimeMs([] { ReadStartupLocations(nullptr, IsWow64()); }));
+            close(*dlg);
+        }
+        std::printf(
+            "first scan after a start, %4d entries: %8.2f ms (list fill %.2f ms) against a "
+            "full read %8.2f ms plus the fill, ratio %.2f\n",
+            entries, Median(first), Median(fill), Median(read),
+            Median(first) / (Median(read) + Median(fill)));
+    }
+}
+
 std::vector<std::string> ListLines(const char* kind, int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
@@ -464,7 +501,8 @@ std::vector<std::string> ListLines(const char* kind, int count) {
 }  // namespace
 
 // "signed" as the argument measures the checks of who made the programs
-// alone, "storm" the storm alone.
+// alone, "first" the first scan after a start alone, "storm" the storm
+// alone.
 int wmain(int argc, wchar_t** argv) {
     CoInitialize(nullptr);
     if (argc > 1 && std::wstring(argv[1]) == L"signed") {
@@ -499,6 +537,11 @@ int wmain(int argc, wchar_t** argv) {
                     dlg.ScanCount() - before, ProcessCpuSeconds() - cpu, scanMs / 20);
         for (const std::string& tag : dlg.LocationsRead()) std::printf(" [%s]", tag.c_str());
         std::printf("\n");
+        CoUninitialize();
+        return 0;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"first") {
+        FirstScan();
         CoUninitialize();
         return 0;
     }
@@ -570,6 +613,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         measure();
     });
+    FirstScan();
     Storm();
     CoUninitialize();
     return 0;

@@ -113,6 +113,8 @@ public:
     // How long the last scan took, in milliseconds, its warnings included
     // (for the benchmarks).
     double LastScanMs() const { return lastScanMs_; }
+    // How long the last scan's filling of the list took (0: not filled).
+    double LastFillMs() const { return lastFillMs_; }
 
     // The list operations on entries (StartupGuard), for the commands, the
     // warnings and the tests.
@@ -290,6 +292,7 @@ private:
     // Held from a poll's first retry to its scan: no new check starts.
     std::optional<ProgramChecker::Pause> pollPause_;
     double lastScanMs_ = 0;
+    double lastFillMs_ = 0;
     std::vector<TSuEntry> publishersDue_;  // warned, their publisher not yet logged
     bool factsRefreshDue_ = false;         // kFactsTimer is set
     std::vector<bool> unarmedLogged_;      // per watch target: its failure is in the log

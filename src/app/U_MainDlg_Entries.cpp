@@ -71,12 +71,16 @@ void TMainDlg::ScanEntries() {
     lastScanMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     // A steady scan leaves the rows, their columns and the count alone.
+    lastFillMs_ = 0;
     if (!changed) return;
     FollowMovedFolders();
+    const auto fill = std::chrono::steady_clock::now();
     entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()), RowsOf(guard_.DisabledLines()));
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
     layout_.AutoSizeColumns();
+    lastFillMs_ =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fill).count();
 }
 
 // A single new entry is warned about with no wait: the first change of a
