@@ -510,36 +510,6 @@ int wmain(int argc, wchar_t** argv) {
         CoUninitialize();
         return 0;
     }
-    if (argc > 1 && std::wstring(argv[1]) == L"rest") {
-        RecordProgramPath(kAppTitle, ProgramPath());
-        TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Rest"});
-        dlg.Create(GetModuleHandleW(nullptr));
-        dlg.AppEvtActivate();
-        const auto rest = [&](int seconds) {
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-            while (std::chrono::steady_clock::now() < end) {
-                MSG message;
-                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                    DispatchMessageW(&message);
-                }
-                Sleep(5);
-            }
-        };
-        rest(10);  // the checks of who made the programs end
-        const int before = dlg.ScanCount();
-        const double cpu = ProcessCpuSeconds();
-        double scanMs = 0;
-        for (int i = 0; i < 20; ++i) {
-            rest(1);
-            scanMs += dlg.LastScanMs();
-        }
-        std::printf("rest: %d scans in 20 s, %.3f s of processor, last scans %.2f ms; last read:",
-                    dlg.ScanCount() - before, ProcessCpuSeconds() - cpu, scanMs / 20);
-        for (const std::string& tag : dlg.LocationsRead()) std::printf(" [%s]", tag.c_str());
-        std::printf("\n");
-        CoUninitialize();
-        return 0;
-    }
     if (argc > 1 && std::wstring(argv[1]) == L"first") {
         FirstScan();
         CoUninitialize();

@@ -34,6 +34,24 @@ UnknownEntries AdminPolicy::Unknown() const {
     return ParseUnknownEntries(text.value_or(""));
 }
 
+namespace {
+
+std::vector<std::string> Joined(std::vector<std::string> first,
+                                const std::vector<std::string>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+}  // namespace
+
+std::vector<std::string> AdminPolicy::WhiteLines() const {
+    return Joined(machine.whiteLines, user.whiteLines);
+}
+
+std::vector<std::string> AdminPolicy::BlackLines() const {
+    return Joined(machine.blackLines, user.blackLines);
+}
+
 bool AdminPolicy::Any() const { return machine != PolicyKey{} || user != PolicyKey{}; }
 
 void AdminPolicy::ApplyTo(ListPolicy& lists) const {

@@ -60,6 +60,9 @@ struct AdminPolicy {
     std::optional<bool> UpdateCheckAtStart() const;
     bool UserListsDisabled() const;
     UnknownEntries Unknown() const;
+    // Each list's lines, the machine's then the user's.
+    std::vector<std::string> WhiteLines() const;
+    std::vector<std::string> BlackLines() const;
     // Sets any value or line at all.
     bool Any() const;
     // The lines and choices the guard judges by.

@@ -253,8 +253,12 @@ TMainDlg::Handled TMainDlg::OnCommand(int id) {
         case IDM_SEARCH: Search1Click(); break;
         case IDM_EXPORT_TEXT: ExportList("\t", kExportTextFile); break;
         case IDM_EXPORT_CSV: ExportList(";", kExportCsvFile); break;
-        case IDM_WHITELIST: EditList("White List Editor", guard_.WhiteList(), "White list"); break;
-        case IDM_BLACKLIST: EditList("Black List Editor", guard_.BlackList(), "Black list"); break;
+        case IDM_WHITELIST:
+            EditList("White List Editor", guard_.WhiteList(), "White list", policy_.WhiteLines());
+            break;
+        case IDM_BLACKLIST:
+            EditList("Black List Editor", guard_.BlackList(), "Black list", policy_.BlackLines());
+            break;
         case IDM_REMOVED: removedDlg_.Execute(instance_, Handle()); break;
         case IDM_ABOUT: About1Click(); break;
         case IDM_CHECKUPDATE: Checkforupdate1Click(); break;

@@ -92,8 +92,6 @@ public:
     int ScanCount() const { return guard_.ScanCount(); }
     bool WatchingChanges() const { return watcher_ != nullptr; }
     size_t ProgramChecksDone() const { return checker_ ? checker_->ChecksDone() : 0; }
-    // The locations the last scan read again (the others had not changed).
-    const std::vector<std::string>& LocationsRead() const { return store_.LocationsRead(); }
     const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }
 
     // The start-up of the first activation; runs once per process.
@@ -222,7 +220,8 @@ private:
     void PortableExit();
     void FormDestroy();
     void Settings1Click();
-    void EditList(const char* caption, EntryLineList& list, const char* name);
+    void EditList(const char* caption, EntryLineList& list, const char* name,
+                  std::vector<std::string> policyLines);
     void About1Click();
     void Checkforupdate1Click();
     void UpdateCheckDone();

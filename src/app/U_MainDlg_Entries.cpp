@@ -299,13 +299,8 @@ void TMainDlg::ExportList(const std::string& separator, const std::string& fileN
 
 // The editor works on the list itself; both files are saved when it closes,
 // changed or not, also when a close of the program ended it.
-void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* name) {
-    const bool white = &list == &guard_.WhiteList();
-    std::vector<std::string> policyLines =
-        white ? policy_.machine.whiteLines : policy_.machine.blackLines;
-    const std::vector<std::string>& userPolicy =
-        white ? policy_.user.whiteLines : policy_.user.blackLines;
-    policyLines.insert(policyLines.end(), userPolicy.begin(), userPolicy.end());
+void TMainDlg::EditList(const char* caption, EntryLineList& list, const char* name,
+                        std::vector<std::string> policyLines) {
     editorDlg_.Execute(instance_, Handle(), caption, list, std::move(policyLines),
                        !guard_.UserListsEnabled());
     SaveLists();

@@ -37,8 +37,6 @@ public:
     // The last scan asked every location's sign, and so saw every change
     // made before it began.
     bool LastReadSawAll() const { return reader_.LastPassAskedAll(); }
-    // The locations the last scan read again (the others had not changed).
-    const std::vector<std::string>& LocationsRead() const { return reader_.LastRead(); }
 
     std::vector<std::string> ReadEntries(TKLog* log) override;
     std::optional<std::vector<std::string>> ReadChangedEntries(TKLog* log) override;

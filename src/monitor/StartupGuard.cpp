@@ -127,35 +127,17 @@ bool StartupGuard::Scan() {
     } scanEnd{*this};
 
     LogAdd(log_, "Scanning...", kLogVerbose);
+    const bool wasFirst = firstScan_;
     std::optional<std::vector<std::string>> read = store_.ReadChangedEntries(log_);
     // Nothing read differs from the last scan's, and the snapshot is as
     // that scan left it: nothing to judge, copy or index (the idle cost
     // would grow with the entries otherwise).
+    bool rebuild = false;
     if (!read && !snapshotTouched_ && !firstScan_ && scanCount_ > 1) {
         reEnabled_.clear();
-        for (const std::string& line : repeats_.Ended()) LogAdd(log_, line, kLogInfo);
-        if (!prompts_.Closing()) awaiting_.clear();
-        const bool stale = std::exchange(rowsStale_, false) || disabledChanged_;
-        disabledChanged_ = false;
-        LogAdd(log_, "Scanning ... done.", kLogVerbose);
-        return stale;
+    } else {
+        rebuild = Judge(read ? std::move(*read) : store_.ReadEntries(log_));
     }
-    if (!read) read = store_.ReadEntries(log_);
-    std::vector<std::string> fresh = TakeDisabledLines(std::move(*read));
-    const bool wasFirst = firstScan_;
-    // The first scan after a start groups what appeared meanwhile into one
-    // window: an upgrade of a few programs asks once, not ten times.
-    const bool groupWarnings = !firstScan_ && scanCount_ == 1;
-    if (scanCount_ == 1) KnowUncoveredLocations(fresh);
-    Effects effects(*this);
-    // A steady scan, the lines exactly those known: each would be judged
-    // "known", so nothing is judged, copied or indexed (the idle cost would
-    // grow with the entries otherwise).
-    const bool steady = !firstScan_ && scanCount_ > 1 && fresh == snapshot_.Lines();
-    bool rebuild =
-        !steady && ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, programPath_,
-                             firstScan_, log_, effects, &repeats_, groupWarnings, &policy_);
-    snapshotTouched_ = false;
     for (const std::string& line : repeats_.Ended()) LogAdd(log_, line, kLogInfo);
     // What this scan removed is not known: written straight back before
     // the next scan, it is new again and judged again.
@@ -171,6 +153,24 @@ bool StartupGuard::Scan() {
     disabledChanged_ = false;
     rebuild = rebuild || stale || wasFirst;
     LogAdd(log_, "Scanning ... done.", kLogVerbose);
+    return rebuild;
+}
+
+// The lines of a scan judged against the snapshot, which becomes them; true
+// when the rows must be rebuilt.
+bool StartupGuard::Judge(std::vector<std::string> lines) {
+    std::vector<std::string> fresh = TakeDisabledLines(std::move(lines));
+    // The first scan after a start groups what appeared meanwhile into one
+    // window: an upgrade of a few programs asks once, not ten times.
+    const bool groupWarnings = !firstScan_ && scanCount_ == 1;
+    if (scanCount_ == 1) KnowUncoveredLocations(fresh);
+    Effects effects(*this);
+    // The lines exactly those known: each would be judged "known".
+    const bool steady = !firstScan_ && scanCount_ > 1 && fresh == snapshot_.Lines();
+    const bool rebuild =
+        !steady && ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, programPath_,
+                             firstScan_, log_, effects, &repeats_, groupWarnings, &policy_);
+    snapshotTouched_ = false;
     return rebuild;
 }
 

@@ -93,6 +93,7 @@ private:
     class Effects;
     void ForgetLine(std::string line);
     bool RefusedByPolicy();
+    bool Judge(std::vector<std::string> lines);
     static GuardEvent RemovedEvent(RemovalReason reason);
     void Emit(GuardEvent event, const TSuEntry& entry, const std::string& detail = "");
     void Answered(const TSuEntry& entry);

@@ -24,6 +24,10 @@ TEST(AdminPolicy, TheMachinesValueWinsOverTheUsers) {
     EXPECT_EQ(policy.UpdateCheckAtStart(), std::nullopt);
     EXPECT_EQ(policy.Unknown(), UnknownEntries::kRemove);
     EXPECT_FALSE(policy.UserListsDisabled());
+    policy.user.whiteLines = {"HKCU:Run\tU\t*"};
+    EXPECT_EQ(policy.WhiteLines(), (std::vector<std::string>{"HKLM:Run\tM\t*", "HKCU:Run\tU\t*"}))
+        << "the machine's lines first, as the editor shows them";
+    policy.user.whiteLines.clear();
     EXPECT_EQ(policy.Summary(),
               "white list 1 lines, black list 1 lines, unknown entries remove, user lists "
               "enabled, load at startup off, update check at start not set");
