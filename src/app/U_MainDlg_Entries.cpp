@@ -78,7 +78,6 @@ void TMainDlg::ScanEntries() {
     entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()), RowsOf(guard_.DisabledLines()));
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
-    layout_.AutoSizeColumns();
     lastFillMs_ =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - fill).count();
 }

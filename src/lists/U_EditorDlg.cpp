@@ -34,7 +34,6 @@ void TEditorDlg::OnInit() {
 // sized to their content.
 void TEditorDlg::FillList() {
     rows_.Rebuild(RowsOf(editedList_->Lines()), RowsOf(policyLines_), L"[policy]");
-    AutoSizeEntryColumns(rows_.Handle());
 }
 
 bool TEditorDlg::OnCommand(int id) {

@@ -26,19 +26,6 @@ void AddEntryColumns(HWND listView, int width, bool whoMadeIt) {
     }
 }
 
-void AutoSizeEntryColumns(HWND listView) {
-    const int columns = Header_GetItemCount(ListView_GetHeader(listView));
-    for (int column = 0; column < columns; ++column) {
-        ListView_SetColumnWidth(listView, column, LVSCW_AUTOSIZE_USEHEADER);
-    }
-}
-
-int RowImageOf(const TSuEntry& entry) { return StartsText(entry.Location, "HK") ? 1 : 0; }
-
-bool ShadeRow(int rowIndex, const std::string& disableLightDark) {
-    return rowIndex % 2 == 1 && disableLightDark != "1";
-}
-
 namespace {
 
 // A cell ends at a NUL: one inside a value's name shows as the NUL sign.
@@ -50,7 +37,29 @@ std::wstring CellOf(const std::string& text) {
     return wide;
 }
 
+void SizeColumnsToContent(HWND listView) {
+    const int columns = Header_GetItemCount(ListView_GetHeader(listView));
+    for (int column = 0; column < columns; ++column) {
+        ListView_SetColumnWidth(listView, column, LVSCW_AUTOSIZE_USEHEADER);
+    }
+}
+
 }  // namespace
+
+void AutoSizeEntryColumns(HWND listView) {
+    // Drawn once at the end, not after each column: at a thousand rows each
+    // column's new width redraws the whole list otherwise.
+    SendMessageW(listView, WM_SETREDRAW, FALSE, 0);
+    SizeColumnsToContent(listView);
+    SendMessageW(listView, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(listView, nullptr, TRUE);
+}
+
+int RowImageOf(const TSuEntry& entry) { return StartsText(entry.Location, "HK") ? 1 : 0; }
+
+bool ShadeRow(int rowIndex, const std::string& disableLightDark) {
+    return rowIndex % 2 == 1 && disableLightDark != "1";
+}
 
 void EntryListView::Rebuild(const std::vector<TSuEntry>& rows, const std::vector<TSuEntry>& marked,
                             const std::wstring& mark) {
@@ -84,6 +93,7 @@ void EntryListView::Rebuild(const std::vector<TSuEntry>& rows, const std::vector
     }
     RefreshFacts();
     if (sortColumn_ < 3) ApplySort();  // else done by the refresh
+    SizeColumnsToContent(list_);
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
 }

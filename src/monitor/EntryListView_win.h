@@ -53,7 +53,8 @@ public:
 
     // Clears every row and adds one per entry, in order, then the marked
     // ones (the entries Task Manager has disabled, an administrator's
-    // lines): `mark` after their name, drawn grey, always last.
+    // lines): `mark` after their name, drawn grey, always last. The
+    // columns are sized to their content.
     void Rebuild(const std::vector<TSuEntry>& rows, const std::vector<TSuEntry>& marked = {},
                  const std::wstring& mark = L"[disabled]");
     int RowCount() const;

@@ -28,6 +28,8 @@ std::optional<std::pair<uint64_t, uint64_t>> SizeAndTime(const std::string& path
                          data.ftLastWriteTime.dwLowDateTime};
 }
 
+// The program of a command as Windows would run it: this system's
+// variables, files and search folders.
 const ProgramLookup& SystemLookup() {
     static const ProgramLookup lookup = [] {
         ProgramLookup made;
@@ -52,10 +54,6 @@ const ProgramLookup& SystemLookup() {
 
 }  // namespace
 
-std::string ProgramOfEntry(const TSuEntry& entry) {
-    return ProgramOfCommand(entry.Command, SystemLookup());
-}
-
 ProgramChecker::ProgramChecker(HWND window, UINT message)
     : window_(window), message_(message), thread_([this] { Run(); }) {}
 
@@ -68,18 +66,17 @@ ProgramChecker::~ProgramChecker() {
     thread_.join();
 }
 
-const std::string& ProgramChecker::PathOf(const TSuEntry& entry) {
-    constexpr size_t kMostCommands = 100000;  // a bound, whatever a fight writes
-    if (paths_.size() > kMostCommands) paths_.clear();
-    auto found = paths_.find(entry.Command);
-    if (found == paths_.end()) found = paths_.emplace(entry.Command, ProgramOfEntry(entry)).first;
-    return found->second;
-}
-
+// A command's program is looked up on the thread only; until then nothing
+// of it is known here, and the file is not looked at.
 ProgramFacts ProgramChecker::Listed(const TSuEntry& entry) {
     {
         const std::lock_guard lock(mutex_);
-        const auto known = known_.find(PathOf(entry));
+        const auto path = paths_.find(entry.Command);
+        if (path == paths_.end()) {
+            Queue(entry.Command);
+            return {};
+        }
+        const auto known = known_.find(path->second);
         if (known != known_.end()) return known->second.facts;
     }
     return Facts(entry);
@@ -87,7 +84,15 @@ ProgramFacts ProgramChecker::Listed(const TSuEntry& entry) {
 
 ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
     ProgramFacts facts;
-    facts.path = PathOf(entry);
+    {
+        const std::lock_guard lock(mutex_);
+        const auto path = paths_.find(entry.Command);
+        if (path == paths_.end()) {
+            Queue(entry.Command);
+            return facts;
+        }
+        facts.path = path->second;
+    }
     const auto stamp = SizeAndTime(facts.path);
     if (!stamp) {
         facts.signature = Signature::kMissing;
@@ -99,12 +104,14 @@ ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
         known->second.time == stamp->second) {
         return known->second.facts;
     }
-    if (facts.path != checking_ &&
-        std::find(queue_.begin(), queue_.end(), facts.path) == queue_.end()) {
-        queue_.push_back(facts.path);
-        wake_.notify_one();
-    }
+    Queue(entry.Command);
     return facts;
+}
+
+void ProgramChecker::Queue(const std::string& command) {
+    if (command == checking_ || !queued_.insert(command).second) return;
+    queue_.push_back(command);
+    wake_.notify_one();
 }
 
 bool ProgramChecker::Checking() const {
@@ -132,31 +139,54 @@ ProgramChecker::Pause::~Pause() {
     checker_->wake_.notify_all();
 }
 
-// Each check is made outside the lock; its result is kept under the size
-// and time the file had before the check, so a file changed during it is
-// checked again.
+// The look-up and the check are made outside the lock; a result is kept
+// under the size and time the file had before the check, so a file changed
+// during it is checked again.
+void ProgramChecker::Check(const std::string& command, std::unique_lock<std::mutex>& lock) {
+    auto found = paths_.find(command);
+    if (found == paths_.end()) {
+        lock.unlock();
+        std::string path = ProgramOfCommand(command, SystemLookup());
+        lock.lock();
+        constexpr size_t kMostCommands = 100000;  // a bound, whatever a fight writes
+        if (paths_.size() > kMostCommands) paths_.clear();
+        found = paths_.emplace(command, std::move(path)).first;
+    }
+    const std::string path = found->second;
+    lock.unlock();
+    const auto stamp = SizeAndTime(path);
+    std::optional<ProgramFacts> facts;
+    if (stamp) {
+        lock.lock();
+        const auto known = known_.find(path);
+        const bool current = known != known_.end() && known->second.size == stamp->first &&
+                             known->second.time == stamp->second;
+        lock.unlock();
+        if (!current) facts = ReadProgramFacts(path);
+    }
+    lock.lock();
+    if (facts) {
+        known_[path] = {stamp->first, stamp->second, std::move(*facts)};
+        ++checksDone_;
+    }
+}
+
 void ProgramChecker::Run() {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::string path;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && pauses_ == 0); });
-            if (stopping_) break;
-            path = std::move(queue_.front());
-            queue_.pop_front();
-            checking_ = path;
-        }
-        const auto stamp = SizeAndTime(path);
-        ProgramFacts facts = ReadProgramFacts(path);
-        {
-            const std::lock_guard lock(mutex_);
-            if (stamp) known_[path] = {stamp->first, stamp->second, std::move(facts)};
-            checking_.clear();
-            ++checksDone_;
-        }
+        wake_.wait(lock, [&] { return stopping_ || (!queue_.empty() && pauses_ == 0); });
+        if (stopping_) break;
+        checking_ = std::move(queue_.front());
+        queue_.pop_front();
+        queued_.erase(checking_);
+        Check(checking_, lock);
+        checking_.clear();
+        lock.unlock();
         PostMessageW(window_, message_, 0, 0);
+        lock.lock();
     }
+    lock.unlock();
     if (SUCCEEDED(com)) CoUninitialize();
 }
 

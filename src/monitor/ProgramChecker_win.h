@@ -1,8 +1,10 @@
 // Finds out who made the program behind each entry, on a thread of its own,
-// so that no scan and no warning waits for a signature check (a large file
-// takes a few hundred milliseconds). What it learns is kept by path, size
-// and last-write time: a file is checked again only when it changed. A
-// message is posted to the window after each check.
+// so that no scan, no list and no warning waits for a signature check (a
+// large file takes a few hundred milliseconds) nor for the program's file
+// to be found (a look-up along the search path per command: a list of a
+// thousand rows would wait half a second). What it learns is kept by path,
+// size and last-write time: a file is checked again only when it changed.
+// A message is posted to the window after each command's turn.
 #pragma once
 
 #include <windows.h>
@@ -11,16 +13,13 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "monitor/PloFct.h"
 #include "monitor/ProgramFacts.h"
 
 namespace pellaro {
-
-// The program file of an entry as Windows would run it (ProgramOfCommand,
-// with this system's variables, files and search folders).
-std::string ProgramOfEntry(const TSuEntry& entry);
 
 class ProgramChecker {
 public:
@@ -31,12 +30,13 @@ public:
     ProgramChecker& operator=(const ProgramChecker&) = delete;
 
     // What is known of the entry's program now: kChecking until its check
-    // is done, which is then asked for. Never waits.
+    // is done, which is then asked for; the path stays empty until the
+    // thread found it. Never waits, and looks at no file but one known path.
     ProgramFacts Facts(const TSuEntry& entry);
     // The same for a list's rows, without looking at a file that was
     // checked once again: a list asks for every row at every refresh.
     ProgramFacts Listed(const TSuEntry& entry);
-    // How many checks were done (for the benchmark).
+    // How many files were checked (for the benchmark).
     size_t ChecksDone() const;
     // A check is under way now.
     bool Checking() const;
@@ -61,17 +61,21 @@ private:
         ProgramFacts facts;
     };
     void Run();
-    // The program of a command, found once (the window's thread only).
-    const std::string& PathOf(const TSuEntry& entry);
+    // The command's turn on the thread: its program found once, then
+    // checked unless known as it is. `lock` is held on entry and exit.
+    void Check(const std::string& command, std::unique_lock<std::mutex>& lock);
+    // Asks the thread for the command's turn, once until it comes.
+    void Queue(const std::string& command);
 
     HWND window_;
     UINT message_;
     mutable std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::string> queue_;
-    std::string checking_;                      // the path under check now: not queued again
+    std::deque<std::string> queue_;             // commands
+    std::set<std::string> queued_;              // the same, to be found quickly
+    std::string checking_;                      // the command in its turn now: not queued again
     std::map<std::string, Known> known_;        // by path
-    std::map<std::string, std::string> paths_;  // by command
+    std::map<std::string, std::string> paths_;  // by command, found by the thread
     size_t checksDone_ = 0;
     int pauses_ = 0;
     bool stopping_ = false;

@@ -116,18 +116,15 @@ bool NoSignature(LONG result) {
 void CheckCatalog(const std::wstring& path, ProgramFacts& facts) {
     HCATADMIN admin = nullptr;
     if (!CryptCATAdminAcquireContext(&admin, nullptr, 0)) return;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD hashSize = 0;
     std::vector<BYTE> hash;
-    if (file != INVALID_HANDLE_VALUE) {
-        CryptCATAdminCalcHashFromFileHandle(file, &hashSize, nullptr, 0);
+    if (const FileHandle file = OpenProgramFile(path)) {
+        CryptCATAdminCalcHashFromFileHandle(file.get(), &hashSize, nullptr, 0);
         hash.resize(hashSize);
         if (hashSize == 0 ||
-            !CryptCATAdminCalcHashFromFileHandle(file, &hashSize, hash.data(), 0)) {
+            !CryptCATAdminCalcHashFromFileHandle(file.get(), &hashSize, hash.data(), 0)) {
             hash.clear();
         }
-        CloseHandle(file);
     }
     HCATINFO catalog =
         hash.empty() ? nullptr
@@ -162,6 +159,12 @@ void CheckCatalog(const std::wstring& path, ProgramFacts& facts) {
 
 }  // namespace
 
+FileHandle OpenProgramFile(const std::wstring& path) {
+    return FileHandle(CreateFileW(path.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, 0, nullptr));
+}
+
 ProgramFacts ReadProgramFacts(const std::string& path) {
     FsRedirectionOff redirectionOff;
     ProgramFacts facts;
@@ -174,9 +177,11 @@ ProgramFacts ReadProgramFacts(const std::string& path) {
         return facts;
     }
     ReadVersion(wide, facts);
+    const FileHandle opened = OpenProgramFile(wide);
     WINTRUST_FILE_INFO file = {};
     file.cbStruct = sizeof file;
     file.pcwszFilePath = wide.c_str();
+    if (opened) file.hFile = opened.get();
     WINTRUST_DATA data = {};
     data.dwUnionChoice = WTD_CHOICE_FILE;
     data.pFile = &file;

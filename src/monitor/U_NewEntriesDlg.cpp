@@ -33,10 +33,7 @@ void TNewEntriesDlg::OnInit() {
     SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void TNewEntriesDlg::FillList() {
-    rows_.Rebuild(Entries);
-    AutoSizeEntryColumns(rows_.Handle());
-}
+void TNewEntriesDlg::FillList() { rows_.Rebuild(Entries); }
 
 bool TNewEntriesDlg::OnCommand(int id) {
     switch (id) {

@@ -3,6 +3,8 @@
 // removed, and restored from "Removed Entries" byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <optional>
 
 #include "Driver.h"
@@ -217,6 +219,21 @@ TEST(RegistryDoorsE2e, EachPlaceIsWarnedAboutRemovedAndRestoredByteForByte) {
     std::vector<std::optional<RawValue>> before;
     for (const Door& door : doors)
         before.push_back(ReadValue(door.root, door.path, view(door), door.value));
+    // Put back on every way out: a run that stopped half-way would leave
+    // the next runs a redirected Startup folder and entries to be asked.
+    struct PutBackAll {
+        const std::vector<Door>& doors;
+        const std::vector<std::optional<RawValue>>& before;
+        std::function<REGSAM(const Door&)> view;
+        ~PutBackAll() {
+            for (size_t i = 0; i < doors.size(); ++i) {
+                const Door& door = doors[i];
+                PutBack(door.root, door.path, view(door), door.value, before[i]);
+                if (!door.cleanUpKey.empty()) DeleteTree(door.root, door.cleanUpKey, view(door));
+            }
+            DeleteFileW(Widen(test::DataFolder() + kJournalFileName).c_str());
+        }
+    } putBackAll{doors, before, view};
 
     test::MakeDataFolder();
     DeleteFileW(Widen(test::DataFolder() + kJournalFileName).c_str());
@@ -284,11 +301,4 @@ TEST(RegistryDoorsE2e, EachPlaceIsWarnedAboutRemovedAndRestoredByteForByte) {
     EXPECT_FALSE(FindTopWindow("New entry detected !", running.process.id))
         << "what was restored is not asked about";
     EXPECT_EQ(Stop(running), 0u);
-
-    for (size_t i = 0; i < doors.size(); ++i) {
-        const Door& door = doors[i];
-        PutBack(door.root, door.path, view(door), door.value, before[i]);
-        if (!door.cleanUpKey.empty()) DeleteTree(door.root, door.cleanUpKey, view(door));
-    }
-    DeleteFileW(Widen(test::DataFolder() + kJournalFileName).c_str());
 }

@@ -53,7 +53,8 @@ TEST_F(MainDlgTest, ScanShowsEntriesWithCommandsAndCountsThem) {
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT file.bat", "@echo off"));
     Open({});
     dlg_->AppEvtActivate();
-    DeleteFileW(Widen(folder + "\\PT file.bat").c_str());
+    // Its program's check, under way now, does not hold it.
+    EXPECT_TRUE(DeleteFileW(Widen(folder + "\\PT file.bat").c_str())) << GetLastError();
 
     const EntryListView& list = dlg_->EntryList();
     ASSERT_NE(dlg_->Snapshot(), nullptr);

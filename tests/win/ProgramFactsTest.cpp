@@ -58,8 +58,9 @@ TEST(ProgramFacts, EachSignatureStateAndTheVersionResource) {
     EXPECT_NE(notepad.signature, Signature::kMissing);
 }
 
-// The checker answers at once ("Checking..." until known), checks on its
-// own thread, and checks a file again only once it changed.
+// The checker answers at once ("Checking..." until known), finds the
+// program and checks it on its own thread, and checks a file again only
+// once it changed.
 TEST(ProgramChecker, ChecksOnceUntilTheFileChanges) {
     HWND window =
         CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
@@ -67,7 +68,7 @@ TEST(ProgramChecker, ChecksOnceUntilTheFileChanges) {
     const std::string copy = "C:\\pellaro-tests\\signed\\copy.exe";
     ASSERT_TRUE(CopyFileW(Widen(kSigned + "unsigned.exe").c_str(), Widen(copy).c_str(), FALSE));
     const TSuEntry entry{"HKCU:Run", "PT Checked", "\"" + copy + "\" /quiet"};
-    EXPECT_EQ(checker.Facts(entry).signature, Signature::kChecking);
+    EXPECT_EQ(checker.Listed(entry), ProgramFacts{}) << "nothing known, not even the path";
     test::PumpUntil([&] { return checker.ChecksDone() >= 1; }, 10000);
     const ProgramFacts facts = checker.Facts(entry);
     EXPECT_EQ(facts.signature, Signature::kNotSigned);
@@ -79,10 +80,26 @@ TEST(ProgramChecker, ChecksOnceUntilTheFileChanges) {
     EXPECT_EQ(checker.Facts(entry).signature, Signature::kChecking);
     test::PumpUntil([&] { return checker.ChecksDone() >= 2; }, 10000);
     EXPECT_EQ(checker.Facts(entry).signature, Signature::kNotSigned);
-    EXPECT_EQ(checker.Facts({"HKCU:Run", "PT Gone", "C:\\gone\\x.exe"}).signature,
-              Signature::kMissing);
+    // A program that is not there: missing once it was looked for, and
+    // nothing checked.
+    const TSuEntry gone{"HKCU:Run", "PT Gone", "C:\\gone\\x.exe"};
+    EXPECT_EQ(checker.Facts(gone).signature, Signature::kChecking);
+    test::PumpUntil([&] { return checker.Facts(gone).signature != Signature::kChecking; }, 10000);
+    EXPECT_EQ(checker.Facts(gone).signature, Signature::kMissing);
+    EXPECT_EQ(checker.Facts(gone).path, "C:\\gone\\x.exe");
+    EXPECT_EQ(checker.ChecksDone(), 2u);
     DeleteFileW(Widen(copy).c_str());
     DestroyWindow(window);
+}
+
+// A check never holds a program against the user or an installer: the
+// file can be deleted while it is open for the check.
+TEST(ProgramChecker, AFileUnderCheckCanBeDeleted) {
+    const std::string copy = kSigned + "held.exe";
+    ASSERT_TRUE(CopyFileW(Widen(kSigned + "signed.exe").c_str(), Widen(copy).c_str(), FALSE));
+    const FileHandle held = OpenProgramFile(Widen(copy));
+    ASSERT_TRUE(held);
+    EXPECT_TRUE(DeleteFileW(Widen(copy).c_str())) << GetLastError();
 }
 
 // The warning opens at once, then shows who signed the program when the
@@ -207,16 +224,15 @@ TEST_F(MainDlgTest, AHeaderClickSortsTheRowsByThatColumn) {
     const EntryListView& list = dlg_->EntryList();
     ASSERT_EQ(NamesInOrder(list, "PT Sort ").size(), 4u);
     // The rows show what is known (refreshed once per burst of checks).
-    test::PumpUntil(
-        [&] {
-            for (int row = 0; row < list.RowCount(); ++row) {
-                wchar_t text[64] = {};
-                ListView_GetItemText(list.Handle(), row, 3, text, 64);
-                if (std::wstring(text) == L"Checking...") return false;
-            }
-            return true;
-        },
-        10000);
+    const auto allKnown = [&] {
+        for (int row = 0; row < list.RowCount(); ++row) {
+            wchar_t text[64] = {};
+            ListView_GetItemText(list.Handle(), row, 3, text, 64);
+            if (std::wstring(text) == L"Checking...") return false;
+        }
+        return true;
+    };
+    test::PumpUntil(allKnown, 10000);
 
     using Names = std::vector<std::string>;
     ClickHeader(list.Handle(), 1);
@@ -236,11 +252,13 @@ TEST_F(MainDlgTest, AHeaderClickSortsTheRowsByThatColumn) {
     ASSERT_EQ(list.SelectedEntries().size(), 1u);
     EXPECT_EQ(list.SelectedEntries()[0].Command, kSigned + "unsigned.exe");
 
-    // A new row (known: no warning) goes where the order puts it.
+    // A new row (known: no warning) goes where the order puts it, once
+    // its program is known.
     dlg_->WhiteList()->Add("HKCU:Run\tPT Sort e\t" + kSigned + "missing.exe /again");
     test::TemporaryValue added(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Sort e",
                                kSigned + "missing.exe /again");
     dlg_->ScanEntries();
+    test::PumpUntil(allKnown, 10000);
     EXPECT_EQ(NamesInOrder(list, "PT Sort "),
               (Names{"PT Sort B", "PT Sort e", "PT Sort c", "PT Sort D", "PT Sort a"}));
 }
