@@ -76,6 +76,7 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
         SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", L"1");
     }
     Running running = StartThroughFirstScan(program.Path());
+    Sleep(1000);  // as the floor: start-up's checks and refreshes settle
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pause(50, 400);
     std::vector<double> registry, folder;

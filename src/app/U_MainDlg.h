@@ -286,8 +286,10 @@ private:
     // Changes wait for kChangeTimer or kChangeDeadlineTimer.
     bool changeBurst_ = false;
     bool scanNotifiedOnly_ = false;  // the scan about to run is for notifications
-    uint64_t lastScanEnd_ = 0;       // GetTickCount64 when the last scan ended
-    DWORD lastScanStartTime_ = 0;    // GetTickCount (as GetMessageTime) when it began
+    // GetTickCount64 when the last scan for notifications ended: the poll's
+    // scans do not make a change wait.
+    uint64_t lastChangeScanEnd_ = 0;
+    DWORD lastScanStartTime_ = 0;  // GetTickCount (as GetMessageTime) when it began
     // Held from a poll's first retry to its scan: no new check starts.
     std::optional<ProgramChecker::Pause> pollPause_;
     double lastScanMs_ = 0;

@@ -58,11 +58,12 @@ void TMainDlg::ScanEntries() {
     // Whatever ends the scan, the next one still comes.
     struct ScanEnd {
         TMainDlg& dlg;
+        bool forChanges;
         ~ScanEnd() {
-            dlg.lastScanEnd_ = GetTickCount64();
+            if (forChanges) dlg.lastChangeScanEnd_ = GetTickCount64();
             dlg.EnableScanTimer();
         }
-    } scanEnd{*this};
+    } scanEnd{*this, notifiedOnly};
     lastScanStartTime_ = GetTickCount();
     // Without notifications, a policy change shows only this way.
     if (policyDue_ || !watcher_) ReadPolicy();
@@ -83,18 +84,19 @@ void TMainDlg::ScanEntries() {
 }
 
 // A single new entry is warned about with no wait: the first change of a
-// quiet period (no scan for kChangeDelay, no burst under way) scans at
-// once. What follows is gathered: one scan kChangeDelay after the burst's
-// last change, and one every kChangeDeadline while it goes on, so a storm
-// costs at most five scans a second (the first at once, then four at the
-// deadline). A program that fights the removal of its entry is met every
-// half second: each turn of the fight costs two scans a second, not fifty.
+// quiet period (no scan for changes within kChangeDelay, no burst under
+// way) scans at once, also right after a poll's scan. What follows is
+// gathered: one scan kChangeDelay after the burst's last change, and one
+// every kChangeDeadline while it goes on, so a storm costs at most five
+// scans a second (the first at once, then four at the deadline). A program
+// that fights the removal of its entry is met every half second: each turn
+// of the fight costs two scans a second, not fifty.
 void TMainDlg::OnLocationChanged() {
     if (guard_.FightingWithin(kFightMemoryMs)) {
         SetTimer(Handle(), kChangeTimer, kFightDelay, nullptr);
         return;
     }
-    if (!changeBurst_ && GetTickCount64() - lastScanEnd_ >= kChangeDelay) {
+    if (!changeBurst_ && GetTickCount64() - lastChangeScanEnd_ >= kChangeDelay) {
         scanNotifiedOnly_ = true;
         ScanEntries();
         return;

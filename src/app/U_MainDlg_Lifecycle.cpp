@@ -85,6 +85,7 @@ void TMainDlg::AppEvtActivate() {
     //     it is quiet only without a saved snapshot (LoadSnapshot).
     EnterPhase(Phase::kStarted);
     ScanEntries();
+    warningDlg_.PrepareImages(instance_);
 
     // 13. The update check of every start, which tells the user only about
     //     a newer version; it starts after the first scan.

@@ -17,8 +17,15 @@ INT_PTR TWarningDlg::ShowWarning(HINSTANCE instance, HWND mainWindow) {
     if (wasEnabled) EnableWindow(mainWindow, FALSE);
     const INT_PTR result = ShowModal(instance, nullptr);
     if (wasEnabled) EnableWindow(mainWindow, TRUE);
-    for (ImageList& images : images_) images.reset();
     return result;
+}
+
+void TWarningDlg::PrepareImages(HINSTANCE instance) {
+    const int size = ScaleForScreen(24);
+    if (size == imageSize_) return;
+    const int icons[] = {IDI_BTN_WHITE, IDI_BTN_BLACK, IDI_BTN_REMOVE};
+    for (int i = 0; i < 3; ++i) images_[i] = LoadIconList(instance, size, {icons[i]});
+    imageSize_ = size;
 }
 
 void TWarningDlg::OnInit() {
@@ -34,12 +41,9 @@ void TWarningDlg::OnInit() {
         SetWindowTextW(Item(IDC_WARN_STARTS_TXT), L"Re-enabled");
     }
     ShowFacts(Facts);
+    PrepareImages(instance_);
     const int buttons[] = {IDC_WARN_WHITE_BTN, IDC_WARN_BLACK_BTN, IDC_WARN_REMOVE_BTN};
-    const int icons[] = {IDI_BTN_WHITE, IDI_BTN_BLACK, IDI_BTN_REMOVE};
-    for (int i = 0; i < 3; ++i) {
-        images_[i] = LoadIconList(instance_, ScaleForScreen(24), {icons[i]});
-        SetButtonImage(Item(buttons[i]), images_[i].get());
-    }
+    for (int i = 0; i < 3; ++i) SetButtonImage(Item(buttons[i]), images_[i].get());
     EnableWindow(Item(IDC_WARN_WHITE_BTN), !ListsLocked);
     EnableWindow(Item(IDC_WARN_BLACK_BTN), !ListsLocked);
     CenterOnOwner();  // no owner: the screen's work area

@@ -38,6 +38,9 @@ public:
     // Shows `Entry` topmost, centred on the screen, and waits for the user.
     // The main window is disabled meanwhile, also when it sits in the tray.
     INT_PTR ShowWarning(HINSTANCE instance, HWND mainWindow);
+    // Makes the buttons' icons ahead of the first warning, which would
+    // otherwise wait for them (a few times as long as any later one).
+    void PrepareImages(HINSTANCE instance);
 
 private:
     void OnInit() override;
@@ -45,7 +48,10 @@ private:
 
     WarningActions& actions_;
     HINSTANCE instance_ = nullptr;
+    // The buttons' icons, made once and kept: making them is a third of
+    // what opening the warning costs.
     ImageList images_[3];
+    int imageSize_ = 0;  // what they were made for
 };
 
 }  // namespace pellaro
