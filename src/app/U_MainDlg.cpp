@@ -90,6 +90,12 @@ bool TMainDlg::Create(HINSTANCE instance) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     tray_.Attach(window, windowClass.hIcon);
     FormCreate();
+    // Started by Windows at logon: straight to the tray, never shown first.
+    // No activation comes to a hidden window, so start-up is asked for now.
+    if (FirstArgument() == "/minimized") {
+        PostMessageW(window, kStartupMessage, 0, 0);
+        return true;
+    }
     ShowWindow(window, SW_SHOWNORMAL);
     UpdateWindow(window);
     SetTimer(window, kStartupFallbackTimer, kStartupFallbackDelay, nullptr);
@@ -324,6 +330,11 @@ void TMainDlg::ShowTrayIcon() {
 // stays minimised on the taskbar until the icon shows.
 void TMainDlg::HideApplication() {
     hideWhenTrayShows_ = !tray_.Visible();
+    // A window never shown (a start in the tray) is not shown to be hidden.
+    if (!hideWhenTrayShows_ && !IsWindowVisible(Handle())) {
+        inTray_ = true;
+        return;
+    }
     ShowWindow(Handle(), SW_MINIMIZE);
     if (hideWhenTrayShows_) return;
     ShowWindow(Handle(), SW_HIDE);

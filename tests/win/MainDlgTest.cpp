@@ -104,6 +104,7 @@ TEST_F(MainDlgTest, ControlsFollowTheWindowAboveTheMinimumSize) {
 TEST_F(MainDlgTest, StartUpRunsOnceAndMinimizedGoesToTheTray) {
     Open({"/minimized", "ignored"});
     HWND window = dlg_->Handle();
+    EXPECT_FALSE(IsWindowVisible(window)) << "never shown: no window flashes at logon";
     EXPECT_FALSE(dlg_->StartedUp()) << "nothing before the first activation";
     EXPECT_TRUE(dlg_->Log()->Lines().empty());
     EXPECT_EQ(dlg_->Log()->FileName(), "") << "the log exists, without its file yet";
