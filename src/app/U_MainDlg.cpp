@@ -130,6 +130,7 @@ TMainDlg::Handled TMainDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam
         case kUpdateDoneMessage: UpdateCheckDone(); return 0;
         case kChangeMessage: return OnChangeNotified(wParam, static_cast<size_t>(lParam));
         case kProgramCheckedMessage: return OnProgramChecked();
+        case kAfterStartupMessage: warningDlg_.PrepareImages(instance_); return 0;
         case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
         case WM_CLOSE: return OnClose();
         case WM_ENDSESSION: return OnEndSession(wParam != FALSE);

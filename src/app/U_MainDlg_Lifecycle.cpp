@@ -85,7 +85,9 @@ void TMainDlg::AppEvtActivate() {
     //     it is quiet only without a saved snapshot (LoadSnapshot).
     EnterPhase(Phase::kStarted);
     ScanEntries();
-    warningDlg_.PrepareImages(instance_);
+    // The warning's icons are made ahead of the first warning, once the
+    // first scan (which runs as this call unwinds) is done.
+    PostMessageW(Handle(), kAfterStartupMessage, 0, 0);
 
     // 13. The update check of every start, which tells the user only about
     //     a newer version; it starts after the first scan.

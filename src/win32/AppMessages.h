@@ -13,6 +13,7 @@ enum AppMessage : UINT {
     kChangeMessage,          // the change watcher: a location changed
     kHttpOutcomeMessage,     // an update request's outcome, to the engine's window
     kProgramCheckedMessage,  // the program checker learnt who made a program
+    kAfterStartupMessage,    // start-up and its first scan are done: what can wait runs
 };
 
 }  // namespace pellaro
