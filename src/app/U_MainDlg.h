@@ -286,8 +286,10 @@ private:
     // Changes wait for kChangeTimer or kChangeDeadlineTimer.
     bool changeBurst_ = false;
     bool scanNotifiedOnly_ = false;  // the scan about to run is for notifications
-    // GetTickCount64 when the last scan for notifications ended: the poll's
-    // scans do not make a change wait.
+    // A scan for changes is asked for (at once or put off until the stack
+    // unwinds), and GetTickCount64 when the last one ended: the poll's scans
+    // do not make a change wait.
+    bool changeScanDue_ = false;
     uint64_t lastChangeScanEnd_ = 0;
     DWORD lastScanStartTime_ = 0;  // GetTickCount (as GetMessageTime) when it began
     // Held from a poll's first retry to its scan: no new check starts.

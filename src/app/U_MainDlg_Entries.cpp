@@ -52,6 +52,7 @@ void TMainDlg::ScanEntries() {
         return;
     }
     scanWanted_ = false;
+    const bool forChanges = std::exchange(changeScanDue_, false);
     if (notifiedOnly) store_.ReadNotifiedOnlyNext();
     Busy busy(*this);
     KillTimer(Handle(), kScanTimer);
@@ -63,7 +64,7 @@ void TMainDlg::ScanEntries() {
             if (forChanges) dlg.lastChangeScanEnd_ = GetTickCount64();
             dlg.EnableScanTimer();
         }
-    } scanEnd{*this, notifiedOnly};
+    } scanEnd{*this, forChanges};
     lastScanStartTime_ = GetTickCount();
     // Without notifications, a policy change shows only this way.
     if (policyDue_ || !watcher_) ReadPolicy();
@@ -97,6 +98,7 @@ void TMainDlg::OnLocationChanged() {
         return;
     }
     if (!changeBurst_ && GetTickCount64() - lastChangeScanEnd_ >= kChangeDelay) {
+        changeScanDue_ = true;
         scanNotifiedOnly_ = true;
         ScanEntries();
         return;
@@ -110,6 +112,7 @@ void TMainDlg::ScanChanges() {
     KillTimer(Handle(), kChangeTimer);
     KillTimer(Handle(), kChangeDeadlineTimer);
     changeBurst_ = false;
+    changeScanDue_ = true;
     scanNotifiedOnly_ = true;
     ScanEntries();
 }
@@ -154,6 +157,7 @@ void TMainDlg::LogPublishers() {
 // soon after (checks come in bursts: one refresh for many).
 TMainDlg::Handled TMainDlg::OnProgramChecked() {
     if (!checker_) return 0;
+    checker_->Taken();
     // Set once until it fires: a steady stream of checks still refreshes.
     if (!factsRefreshDue_) SetTimer(Handle(), kFactsTimer, kFactsDelay, nullptr);
     factsRefreshDue_ = true;

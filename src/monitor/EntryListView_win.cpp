@@ -113,9 +113,14 @@ void EntryListView::RefreshFacts() {
         const std::vector<std::string> texts = FactsTexts(row);
         std::vector<std::wstring>& cells = cells_[static_cast<size_t>(index)];
         cells.resize(5);
+        // Only what changed is set: a list of a thousand rows is refreshed
+        // after every burst of checks, and each cell set redraws its row.
         for (int column = 3; column < 5; ++column) {
-            cells[static_cast<size_t>(column)] = CellOf(texts[static_cast<size_t>(column - 3)]);
-            SetCell(row, column, cells[static_cast<size_t>(column)]);
+            std::wstring text = CellOf(texts[static_cast<size_t>(column - 3)]);
+            std::wstring& cell = cells[static_cast<size_t>(column)];
+            if (cell == text) continue;
+            cell = std::move(text);
+            SetCell(row, column, cell);
         }
     }
     if (sortColumn_ >= 3) ApplySort();

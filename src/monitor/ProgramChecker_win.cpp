@@ -110,8 +110,11 @@ ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
 
 void ProgramChecker::Queue(const std::string& command) {
     if (command == checking_ || !queued_.insert(command).second) return;
+    // The thread takes turns until the queue is empty: it is woken only
+    // when there was nothing to take (each wake-up is a request to the
+    // system, and a list's refresh may queue a thousand commands).
+    if (queue_.empty()) wake_.notify_one();
     queue_.push_back(command);
-    wake_.notify_one();
 }
 
 bool ProgramChecker::Checking() const {
@@ -183,7 +186,7 @@ void ProgramChecker::Run() {
         Check(checking_, lock);
         checking_.clear();
         lock.unlock();
-        PostMessageW(window_, message_, 0, 0);
+        if (!posted_.exchange(true)) PostMessageW(window_, message_, 0, 0);
         lock.lock();
     }
     lock.unlock();

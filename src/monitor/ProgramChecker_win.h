@@ -4,11 +4,15 @@
 // to be found (a look-up along the search path per command: a list of a
 // thousand rows would wait half a second). What it learns is kept by path,
 // size and last-write time: a file is checked again only when it changed.
-// A message is posted to the window after each command's turn.
+// A message is posted to the window after a command's turn, one at a time:
+// the next only once the window took it (Taken), so that thousands of
+// turns (a storm of new entries) cannot flood the window's queue and
+// starve its timers.
 #pragma once
 
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -36,6 +40,8 @@ public:
     // The same for a list's rows, without looking at a file that was
     // checked once again: a list asks for every row at every refresh.
     ProgramFacts Listed(const TSuEntry& entry);
+    // The window took the message: the next turn posts again.
+    void Taken() { posted_ = false; }
     // How many files were checked (for the benchmark).
     size_t ChecksDone() const;
     // A check is under way now.
@@ -77,6 +83,7 @@ private:
     std::map<std::string, Known> known_;        // by path
     std::map<std::string, std::string> paths_;  // by command, found by the thread
     size_t checksDone_ = 0;
+    std::atomic<bool> posted_ = false;
     int pauses_ = 0;
     bool stopping_ = false;
     std::thread thread_;

@@ -1,6 +1,8 @@
 // Change notifications under Wine, with the 2000 ms poll switched off: only
 // a notification can start a scan here.
 #include <gtest/gtest.h>
+#include <thread>
+#include <atomic>
 
 #include "MainDlgFixture.h"
 #include "RegistryFixture.h"
@@ -168,6 +170,31 @@ TEST_F(ChangeNotificationTest, ABurstOfValuesGivesOneScan) {
         EXPECT_GE(test::RowOf(dlg_->EntryList(), "PT Burst " + std::to_string(i)), 0) << i;
     }
     values.clear();
+    DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
+}
+
+// A value written and deleted without pause: the changes are gathered, at
+// most five scans a second (the first at once, then one each 250 ms), also
+// though each scan starts while a notification's message is handled.
+TEST_F(ChangeNotificationTest, AStormOfChangesIsScannedAtMostFiveTimesASecond) {
+    test::MakeDataFolder();
+    WriteFileAtomically(test::DataFolder() + "white.lst", "HKCU:Run\tPT Storm\tC:\\storm.exe\r\n");
+    StartWatching();
+    const int scans = dlg_->ScanCount();
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        RegKey run = CreateKey(HKEY_CURRENT_USER, std::string(test::kRunPath), KEY_SET_VALUE);
+        while (!stop) {
+            WriteStringValue(run.get(), L"PT Storm", "C:\\storm.exe");
+            DeleteValue(run.get(), L"PT Storm");
+        }
+    });
+    PumpUntil([] { return false; }, 2000);
+    stop = true;
+    writer.join();
+    // Five a second for two seconds, and one poll.
+    EXPECT_LE(dlg_->ScanCount() - scans, 11);
+    EXPECT_GT(dlg_->ScanCount() - scans, 2) << "the changes were scanned while they went on";
     DeleteFileW(Widen(test::DataFolder() + "white.lst").c_str());
 }
 
