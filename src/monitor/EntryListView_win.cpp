@@ -91,8 +91,8 @@ void EntryListView::Rebuild(const std::vector<TSuEntry>& rows, const std::vector
         for (int column = 1; column < 3; ++column) SetCell(row, column, texts[column]);
         cells_[static_cast<size_t>(item.lParam)].assign(std::begin(texts), std::end(texts));
     }
-    RefreshFacts();
-    if (sortColumn_ < 3) ApplySort();  // else done by the refresh
+    UpdateFactsCells();
+    ApplySort();
     SizeColumnsToContent(list_);
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
@@ -106,7 +106,19 @@ void EntryListView::SetCell(int row, int column, const std::wstring& text) {
 }
 
 void EntryListView::RefreshFacts() {
-    if (!factsOf_) return;
+    if (!UpdateFactsCells()) return;
+    if (sortColumn_ >= 3) ApplySort();
+    SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
+    for (int column = 3; column < 5; ++column) {
+        ListView_SetColumnWidth(list_, column, LVSCW_AUTOSIZE_USEHEADER);
+    }
+    SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list_, nullptr, TRUE);
+}
+
+bool EntryListView::UpdateFactsCells() {
+    if (!factsOf_) return false;
+    bool changed = false;
     for (int row = 0; row < RowCount(); ++row) {
         const LPARAM index = ItemParam(row);
         if (index < 0) continue;
@@ -121,9 +133,10 @@ void EntryListView::RefreshFacts() {
             if (cell == text) continue;
             cell = std::move(text);
             SetCell(row, column, cell);
+            changed = true;
         }
     }
-    if (sortColumn_ >= 3) ApplySort();
+    return changed;
 }
 
 void EntryListView::SortBy(int column, bool ascending) {

@@ -46,7 +46,8 @@ public:
     void SetFactsSource(std::function<ProgramFacts(const TSuEntry&)> source) {
         factsOf_ = std::move(source);
     }
-    // The publisher and description of every row again, as known now.
+    // The publisher and description of every row again, as known now; the
+    // two columns are sized to their new texts.
     void RefreshFacts();
     // A row's publisher and description, as the row shows them.
     std::vector<std::string> FactsTexts(int row) const;
@@ -80,6 +81,8 @@ private:
     // The row's index into entries_; -1 for a row not made by Rebuild.
     LPARAM ItemParam(int row) const;
     void SetCell(int row, int column, const std::wstring& text);
+    // Sets the publisher and description cells that changed; true if any.
+    bool UpdateFactsCells();
     void ApplySort();
     static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM self);
 

@@ -35,7 +35,6 @@ public:
     void RefreshFacts() {
         if (!Handle()) return;
         rows_.RefreshFacts();
-        AutoSizeEntryColumns(rows_.Handle());
     }
 
 private:

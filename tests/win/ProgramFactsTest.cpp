@@ -175,6 +175,9 @@ TEST_F(MainDlgTest, TheListShowsThePublisherAndDescriptionOfEachProgram) {
     test::PumpUntil([&] { return cell(3) != L"Checking..."; }, 10000);
     EXPECT_EQ(cell(3), L"Verified: Pellaro Test Signer");
     EXPECT_EQ(cell(4), L"Acme Disk Cleaner");
+    EXPECT_GE(ListView_GetColumnWidth(list, 3),
+              ListView_GetStringWidth(list, L"Verified: Pellaro Test Signer"))
+        << "the column widened to what it learnt";
 }
 
 namespace {
