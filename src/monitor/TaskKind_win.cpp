@@ -95,6 +95,9 @@ void TaskKind::Read(const StartupLocation& location, bool, TKLog* log, Recurring
     const bool watched = changes_->watched && changes == seenChanges_;
     std::optional<std::string> files = watched ? filesSign_ : TaskFilesSign();
     if (!stale_ && (watched || (files && files == filesSign_))) {
+        // The changes counted so far touched no task file: the next poll
+        // trusts the watch again instead of listing the files at every poll.
+        seenChanges_ = changes;
         lines.insert(lines.end(), cached_.begin(), cached_.end());
         return;
     }
