@@ -186,7 +186,8 @@ void ProgramChecker::Run() {
         Check(checking_, lock);
         checking_.clear();
         lock.unlock();
-        if (!posted_.exchange(true)) PostMessageW(window_, message_, 0, 0);
+        // A message that could not be posted (a full queue) is not waited for.
+        if (!posted_.exchange(true) && !PostMessageW(window_, message_, 0, 0)) posted_ = false;
         lock.lock();
     }
     lock.unlock();
