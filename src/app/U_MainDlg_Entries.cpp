@@ -98,9 +98,7 @@ void TMainDlg::OnLocationChanged() {
         return;
     }
     if (!changeBurst_ && GetTickCount64() - lastChangeScanEnd_ >= kChangeDelay) {
-        changeScanDue_ = true;
-        scanNotifiedOnly_ = true;
-        ScanEntries();
+        ScanChanges();
         return;
     }
     if (!changeBurst_) SetTimer(Handle(), kChangeDeadlineTimer, kChangeDeadline, nullptr);

@@ -66,23 +66,13 @@ ProgramChecker::~ProgramChecker() {
     thread_.join();
 }
 
+ProgramFacts ProgramChecker::Listed(const TSuEntry& entry) { return FactsOf(entry, true); }
+
+ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) { return FactsOf(entry, false); }
+
 // A command's program is looked up on the thread only; until then nothing
 // of it is known here, and the file is not looked at.
-ProgramFacts ProgramChecker::Listed(const TSuEntry& entry) {
-    {
-        const std::lock_guard lock(mutex_);
-        const auto path = paths_.find(entry.Command);
-        if (path == paths_.end()) {
-            Queue(entry.Command);
-            return {};
-        }
-        const auto known = known_.find(path->second);
-        if (known != known_.end()) return known->second.facts;
-    }
-    return Facts(entry);
-}
-
-ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
+ProgramFacts ProgramChecker::FactsOf(const TSuEntry& entry, bool listed) {
     ProgramFacts facts;
     {
         const std::lock_guard lock(mutex_);
@@ -92,6 +82,10 @@ ProgramFacts ProgramChecker::Facts(const TSuEntry& entry) {
             return facts;
         }
         facts.path = path->second;
+        if (listed) {
+            const auto known = known_.find(facts.path);
+            if (known != known_.end()) return known->second.facts;
+        }
     }
     const auto stamp = SizeAndTime(facts.path);
     if (!stamp) {

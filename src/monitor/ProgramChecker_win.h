@@ -67,6 +67,8 @@ private:
         ProgramFacts facts;
     };
     void Run();
+    // Facts or Listed: `listed` takes a file checked once as it was.
+    ProgramFacts FactsOf(const TSuEntry& entry, bool listed);
     // The command's turn on the thread: its program found once, then
     // checked unless known as it is. `lock` is held on entry and exit.
     void Check(const std::string& command, std::unique_lock<std::mutex>& lock);

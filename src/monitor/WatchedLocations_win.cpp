@@ -17,10 +17,8 @@ constexpr char kApprovalTagEnd[] = " (approval)";
 namespace {
 
 // A key Windows shares between the two views shows the same values in both:
-// from `first` on, the lines that the native twin's tag already lists with
-// the same name and command go.
-// The lines of a 32-bit view that its native twin already shows (the same
-// name and command): `twinLines` are the twin's own.
+// the lines of the 32-bit view that its native twin already shows (the same
+// name and command) go. `twinLines` are the twin's own.
 void DropTwinLines(std::vector<std::string>& lines, const std::vector<std::string>& twinLines) {
     const auto afterTag = [](const std::string& line) {
         return std::string_view(line).substr(line.find('\t'));
@@ -33,12 +31,12 @@ void DropTwinLines(std::vector<std::string>& lines, const std::vector<std::strin
     lines.erase(std::remove_if(lines.begin(), lines.end(), shown), lines.end());
 }
 
-// Marks the lines from `first` on that Task Manager has disabled: their
-// location's approval key holds a value of the entry's name that says so.
-void MarkDisabledLines(const StartupLocation& location, bool wow64, std::vector<std::string>& lines,
-                       size_t first) {
+// Marks the lines that Task Manager has disabled: their location's approval
+// key holds a value of the entry's name that says so.
+void MarkDisabledLines(const StartupLocation& location, bool wow64,
+                       std::vector<std::string>& lines) {
     const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
-    if (!place || first == lines.size()) return;
+    if (!place || lines.empty()) return;
     RegKey key = OpenApprovalKey(*place, KEY_QUERY_VALUE, wow64);
     if (!key) return;
     // The switched-off names in one pass over the key (few, as a rule),
@@ -49,13 +47,13 @@ void MarkDisabledLines(const StartupLocation& location, bool wow64, std::vector<
                      if (whole && SaysDisabled(type, std::string(data))) off.emplace_back(name);
                  });
     if (off.empty()) return;
-    for (size_t i = first; i < lines.size(); ++i) {
-        const std::wstring name = Widen(LineToEntry(lines[i]).Name);
+    for (std::string& line : lines) {
+        const std::wstring name = Widen(LineToEntry(line).Name);
         const bool disabled = std::any_of(off.begin(), off.end(), [&](const std::wstring& o) {
             return CompareStringOrdinal(o.data(), static_cast<int>(o.size()), name.data(),
                                         static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
         });
-        if (disabled) lines[i] += kDisabledMark;
+        if (disabled) line += kDisabledMark;
     }
 }
 
@@ -137,7 +135,7 @@ std::optional<std::vector<std::string>> LocationReader::ReadIfChanged(TKLog* log
         std::vector<std::string> fresh;
         KindOf(location).Read(location, wow64, log, problems, fresh);
         if (location.nativeTwin) DropTwinLines(fresh, kept_[location.nativeTwin].lines);
-        MarkDisabledLines(location, wow64, fresh, 0);
+        MarkDisabledLines(location, wow64, fresh);
         kept.sign = std::move(sign);
         if (fresh != kept.lines) {
             kept.lines = std::move(fresh);
