@@ -274,10 +274,16 @@ TEST(RegistryDoorsE2e, EachPlaceIsWarnedAboutRemovedAndRestoredByteForByte) {
     HWND dialog = WaitForTopWindow("Removed Entries", 10000, running.process.id);
     ASSERT_NE(dialog, nullptr);
     HWND removed = FindChildByClass(dialog, "SysListView32");
+    // What the dialog was shown from, for a run where it shows nothing.
+    const auto journalAndLog = [] {
+        return "\njournal:\n" + test::FileText(test::DataFolder() + kJournalFileName) + "\nlog:\n" +
+               test::FileText(test::DataFolder() + "Pellaro.log");
+    };
     for (const Door& door : doors) {
         ASSERT_TRUE(
             WaitUntil([&] { return ListViewFindRow(removed, 3, door.entryName) >= 0; }, 5000))
-            << door.entryName;
+            << door.entryName << " among " << ListViewRowCount(removed) << " rows"
+            << journalAndLog();
         int row = -1;
         for (int i = 0; i < ListViewRowCount(removed); ++i) {
             if (ListViewCellText(removed, i, 3) == door.entryName &&

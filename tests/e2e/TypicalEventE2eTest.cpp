@@ -80,16 +80,27 @@ TEST(TypicalEventE2e, WarnedBlackListedRemovedAndLaterRemovedWithoutAQuestion) {
     const std::vector<std::string> expected = {
         "New Startup Entry detected :\t\tLocation : HKCU:Run\tName : PT Typical\tCommand : " +
             command + "\t",
-        "Publisher : File not found : C:\\Tools\\typical.exe : " + line,
         "Adding to black list : " + line,
         "Removing : " + line,
         "Removing : " + line,
         "Auto remove : PT Typical [" + command + "]",
     };
+    // Who made the program is logged once its check ends, which may be after
+    // the warning was answered: once, after the detection, wherever it falls.
+    const std::string publisher = "Publisher : File not found : C:\\Tools\\typical.exe : " + line;
     std::vector<std::string> ours;
+    size_t publisherAt = 0;
+    int publishers = 0;
     for (const std::string& message : messages) {
-        if (message.find("PT Typical") != std::string::npos) ours.push_back(message);
+        if (message == publisher) {
+            publisherAt = ours.size();
+            ++publishers;
+        } else if (message.find("PT Typical") != std::string::npos) {
+            ours.push_back(message);
+        }
     }
     EXPECT_EQ(ours, expected);
+    EXPECT_EQ(publishers, 1);
+    EXPECT_GE(publisherAt, 1u) << "logged after the detection";
     DeleteFileW(Widen(test::DataFolder() + "black.lst").c_str());
 }

@@ -1,6 +1,7 @@
 // pellaro_marker: a program for "Run now" to start; it leaves "marker.txt"
 // beside itself as the proof that it ran, holding its arguments joined by
-// "|".
+// "|". It is written under another name and renamed, so that a test that
+// sees the file sees all of it.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -20,11 +21,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         text += (i > 1 ? "|" : "") + std::string(utf8);
     }
     LocalFree(arguments);
-    HANDLE file = CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+    const std::wstring partial = marker + L".partial";
+    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     CloseHandle(file);
-    return 0;
+    return MoveFileExW(partial.c_str(), marker.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : 1;
 }
