@@ -128,13 +128,33 @@ void LatencyFloor(const test::ProgramCopy& program) {
     std::fflush(stdout);
 }
 
-double IdlePercent(const std::string& programPart) {
+// The program's share of a core over kIdleSeconds, and the Wine server's
+// over the same time (its work for every process of the prefix, at rest
+// for the others).
+struct IdleCost {
+    double program = -1;
+    double server = -1;
+};
+
+IdleCost IdlePercent(const std::string& programPart) {
     Sleep(5000);  // start-up and the first scans settle
     const double before = UnixCpuSeconds(programPart);
+    const double serverBefore = UnixCpuSeconds("wineserver");
     Sleep(kIdleSeconds * 1000);
     const double after = UnixCpuSeconds(programPart);
-    if (before < 0 || after < 0) return -1;
-    return 100.0 * (after - before) / kIdleSeconds;
+    const double serverAfter = UnixCpuSeconds("wineserver");
+    IdleCost cost;
+    if (before >= 0 && after >= 0) cost.program = 100.0 * (after - before) / kIdleSeconds;
+    if (serverBefore >= 0 && serverAfter >= 0) {
+        cost.server = 100.0 * (serverAfter - serverBefore) / kIdleSeconds;
+    }
+    return cost;
+}
+
+void ReportIdle(const std::string& what, const IdleCost& cost) {
+    std::printf("idle CPU, %-38s: %.3f %% of a core over %lu s (the Wine server: %.3f %%)\n",
+                what.c_str(), cost.program, kIdleSeconds, cost.server);
+    std::fflush(stdout);
 }
 
 // `entries` Run values the user knows (white-listed) for their lifetime.
@@ -166,10 +186,9 @@ void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
     SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", notifications ? nullptr : L"1");
     const KnownRunValues known("NB Idle ", entries);
     Running running = StartThroughFirstScan(program.Path());
-    std::printf("idle CPU, %4d entries, %-13s: %.3f %% of a core over %lu s\n", entries,
-                notifications ? "notifications" : "poll only",
-                IdlePercent("notify-bench\\Pellaro.exe"), kIdleSeconds);
-    std::fflush(stdout);
+    ReportIdle(
+        std::to_string(entries) + " entries, " + (notifications ? "notifications" : "poll only"),
+        IdlePercent("notify-bench\\Pellaro.exe"));
     Stop(running);
     SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr);
 }
@@ -323,8 +342,7 @@ int wmain(int argc, wchar_t** argv) {
     for (const int entries : {50, 1000, 10000}) Idle(program, entries, true);
     Idle(program, 50, false);
     Process floor = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
-    std::printf("idle CPU, a window with a 2000 ms timer: %.3f %% of a core over %lu s\n",
-                IdlePercent("pellaro_idle_window.exe"), kIdleSeconds);
+    ReportIdle("a window with a 2000 ms timer", IdlePercent("pellaro_idle_window.exe"));
     TerminateProcess(floor.handle.get(), 0);
     return 0;
 }

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <optional>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -27,6 +29,9 @@
 #include "app/U_ZaltUtils_win.h"
 #include "lists/ListFile.h"
 #include "actions/FileUtils_win.h"
+#include "monitor/EntryKinds_win.h"
+#include "monitor/LocationKey_win.h"
+#include "monitor/StartupApproval_win.h"
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
 #include "win32/FileIo.h"
@@ -489,6 +494,65 @@ void FirstScan() {
     }
 }
 
+// Where a quiet poll's time goes at 50 entries: each location's sign (what
+// the poll asks before it reads anything) as a median over 41 rounds, once
+// every change has settled, the read of each location that gives no sign,
+// and the whole steady scan.
+void QuietPoll() {
+    const Data data(50);
+    RecordProgramPath(kAppTitle, ProgramPath());
+    ForgetEarlierRuns();
+    TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Poll"});
+    dlg.Create(GetModuleHandleW(nullptr));
+    dlg.AppEvtActivate();
+    Sleep(5000);  // every change settled: the signs can tell
+    dlg.ScanEntries();
+    std::vector<double> scans;
+    std::map<std::string, std::vector<double>> signs, reads, approvals;
+    for (int round = 0; round < 41; ++round) {
+        scans.push_back(TimeMs([&] { dlg.ScanEntries(); }));
+        FILETIME now = {};
+        GetSystemTimeAsFileTime(&now);
+        const uint64_t settledBefore = FileTimeNumber(now) - 4ull * 10000000;
+        for (const StartupLocation& location : StartupLocations()) {
+            std::optional<std::string> sign;
+            signs[location.tag].push_back(
+                TimeMs([&] { sign = KindOf(location).Sign(location, true, settledBefore); }));
+            if (const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag)) {
+                approvals[location.tag].push_back(TimeMs([&] {
+                    KeySign({RootKey(place->root), place->keyPath, NativeView(true)}, false,
+                            settledBefore);
+                }));
+            }
+            if (sign) continue;
+            reads[location.tag].push_back(TimeMs([&] {
+                std::vector<std::string> lines;
+                KindOf(location).Read(location, true, nullptr, nullptr, lines);
+            }));
+        }
+    }
+    double sum = 0;
+    for (const auto& [tag, times] : approvals) {
+        const double median = Median(times);
+        sum += median;
+        if (median >= 0.02) std::printf("approval key of %-21s %7.3f ms\n", tag.c_str(), median);
+    }
+    for (const auto& [tag, times] : reads) {
+        std::printf("no sign, read of %-20s %7.3f ms\n", tag.c_str(), Median(times));
+    }
+    for (const auto& [tag, times] : signs) {
+        const double median = Median(times);
+        sum += median;
+        if (median >= 0.02) std::printf("sign of %-28s %7.3f ms\n", tag.c_str(), median);
+    }
+    std::printf(
+        "signs of %zu locations and their approval keys: %7.3f ms; the steady scan: %7.3f ms\n",
+        signs.size(), sum, Median(scans));
+    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+}
+
 std::vector<std::string> ListLines(const char* kind, int count) {
     std::vector<std::string> lines;
     for (int i = 0; i < count; ++i) {
@@ -512,6 +576,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc > 1 && std::wstring(argv[1]) == L"first") {
         FirstScan();
+        CoUninitialize();
+        return 0;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"poll") {
+        QuietPoll();
         CoUninitialize();
         return 0;
     }

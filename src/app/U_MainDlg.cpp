@@ -358,6 +358,7 @@ void TMainDlg::OnUnwound() {
     if (!Handle() || phase_ == Phase::kDestroying) return;
     while (scanWanted_ && !ClosingOrLater()) {
         scanWanted_ = false;
+        scanNotifiedOnly_ = !wantedReadsAll_;
         ScanEntries();
     }
     const auto report = [this](const std::vector<std::string>& lines, const std::string& text) {

@@ -272,8 +272,10 @@ private:
     void EnterPhase(Phase phase) { phase_ = std::max(phase_, phase); }
     bool ClosingOrLater() const { return phase_ >= Phase::kClosing; }
     // A scan asked for while something of the window is on the stack; it
-    // runs once the stack has unwound (OnUnwound).
+    // runs once the stack has unwound (OnUnwound). It reads every location
+    // unless each scan asked for was for notifications.
     bool scanWanted_ = false;
+    bool wantedReadsAll_ = false;
 
     bool inTray_ = false;
     bool hideWhenTrayShows_ = false;

@@ -43,17 +43,20 @@ void TMainDlg::ScanEntries() {
         std::optional<ProgramChecker::Pause>& pause;
         ~PollPauseEnd() { pause.reset(); }
     } pollPauseEnd{pollPause_};
-    // Only a scan that runs now reads no more than notifications named; one
-    // put off until the stack unwinds reads everything.
+    // A scan for notifications reads no more than they named, also when it
+    // is put off until the stack unwinds; one put off for any other reason
+    // (the poll) asks every location's sign, whatever runs it.
     const bool notifiedOnly = std::exchange(scanNotifiedOnly_, false);
     if (phase_ != Phase::kStarted) return;
     if (Depth() > 0) {
         scanWanted_ = true;
+        wantedReadsAll_ = wantedReadsAll_ || !notifiedOnly;
         return;
     }
     scanWanted_ = false;
+    const bool readsAll = std::exchange(wantedReadsAll_, false) || !notifiedOnly;
     const bool forChanges = std::exchange(changeScanDue_, false);
-    if (notifiedOnly) store_.ReadNotifiedOnlyNext();
+    if (!readsAll) store_.ReadNotifiedOnlyNext();
     Busy busy(*this);
     KillTimer(Handle(), kScanTimer);
     // Whatever ends the scan, the next one still comes.

@@ -129,29 +129,30 @@ std::string ExpandVariables(const std::string& text) {
     return Narrow(expanded);
 }
 
-namespace {
+RegKey OpenShellFoldersKey(KnownFolder folder) {
+    return OpenKey(folder == KnownFolder::kStartupCommon ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
+                   std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
+                               "User Shell Folders"),
+                   KEY_QUERY_VALUE | NativeView());
+}
 
-// The Startup folder Windows starts from: its "User Shell Folders" value in
-// the native view, expanded, read afresh each time, since a program may move
-// it at any moment (and a 32-bit process's shell reads the 32-bit view's
-// copy of the machine's value under Wine). Empty when there is none.
+// Read afresh each time, since a program may move the folder at any moment
+// (and a 32-bit process's shell reads the 32-bit view's copy of the
+// machine's value under Wine). Windows writes these values as REG_EXPAND_SZ;
+// a REG_SZ one is taken too.
 std::string StartupFolderValue(KnownFolder folder) {
-    const bool common = folder == KnownFolder::kStartupCommon;
-    RegKey key = OpenKey(common ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                         std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
-                                     "User Shell Folders"),
-                         KEY_QUERY_VALUE | NativeView());
+    RegKey key = OpenShellFoldersKey(folder);
     std::string data;
-    if (!key || ReadStringValue(key.get(), common ? L"Common Startup" : L"Startup", data) !=
-                    StringValue::kFound) {
+    if (!key ||
+        ReadStringValue(key.get(),
+                        folder == KnownFolder::kStartupCommon ? L"Common Startup" : L"Startup",
+                        data, true) != StringValue::kFound) {
         return {};
     }
     std::string path = ExpandVariables(TrimBlanks(data));
     if (path.size() > 3 && path.ends_with('\\')) path.pop_back();
     return path;
 }
-
-}  // namespace
 
 std::string GetSpecialFolderPath(KnownFolder folder, FolderLookUp lookUp) {
     if (folder == KnownFolder::kStartupCommon || folder == KnownFolder::kStartupUser) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/KnownFolder.h"
+#include "win32/Registry.h"
 #include "win32/Wow64.h"
 
 namespace pellaro {
@@ -24,6 +25,12 @@ const char* RootKeyShortName(HKEY root);
 // does not exist.
 enum class FolderLookUp { kExisting, kEvenIfMissing };
 std::string GetSpecialFolderPath(KnownFolder folder, FolderLookUp lookUp = FolderLookUp::kExisting);
+// The "User Shell Folders" key (native view) whose value names a Startup
+// folder (kStartupCommon or kStartupUser), and that folder as its value
+// names it, expanded, without a trailing backslash; empty when there is
+// none. GetSpecialFolderPath gives it whenever the folder exists.
+RegKey OpenShellFoldersKey(KnownFolder startupFolder);
+std::string StartupFolderValue(KnownFolder startupFolder);
 // The system folder, looked up once: it does not change while the program
 // runs, and the scan asks for it every 2000 ms.
 const std::string& SystemFolder();

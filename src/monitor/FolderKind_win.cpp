@@ -163,7 +163,7 @@ void FolderFileKind::Read(const StartupLocation& location, bool, TKLog* log,
 // always reads it again.)
 std::optional<std::string> FolderFileKind::Sign(const StartupLocation& location, bool,
                                                 uint64_t settledBefore) const {
-    return StartupFolderSign(GetSpecialFolderPath(location.folder), settledBefore);
+    return StartupFolderSign(paths_.Path(location.folder, settledBefore), settledBefore);
 }
 
 // A Startup folder made later is watched from its parent.

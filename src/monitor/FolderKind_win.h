@@ -3,6 +3,7 @@
 #pragma once
 
 #include "monitor/EntryKind_win.h"
+#include "monitor/StartupFolderPaths_win.h"
 
 namespace pellaro {
 
@@ -19,6 +20,10 @@ public:
     RestoreResult Restore(const StartupLocation& location, const RemovalRecord& record,
                           const JournalFile& journal, TKLog* log,
                           const AllowOverwrite& allowOverwrite) const override;
+
+private:
+    // The signs' look-ups, kept between polls (the scan's thread only).
+    mutable StartupFolderPaths paths_;
 };
 
 }  // namespace pellaro

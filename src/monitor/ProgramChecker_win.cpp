@@ -127,13 +127,16 @@ ProgramChecker::Pause::Pause(ProgramChecker* checker) : checker_(checker) {
     ++checker_->pauses_;
 }
 
+// The thread is woken only when it has work waiting: the poll pauses the
+// checks every two seconds, most often with none to do.
 ProgramChecker::Pause::~Pause() {
     if (!checker_) return;
+    bool waiting = false;
     {
         const std::lock_guard lock(checker_->mutex_);
-        --checker_->pauses_;
+        waiting = --checker_->pauses_ == 0 && !checker_->queue_.empty();
     }
-    checker_->wake_.notify_all();
+    if (waiting) checker_->wake_.notify_all();
 }
 
 // The look-up and the check are made outside the lock; a result is kept
