@@ -90,6 +90,9 @@ public:
     const EntryListView& EntryList() const { return entryList_; }
     bool ScanTimerEnabled() const { return phase_ == Phase::kStarted; }
     int ScanCount() const { return guard_.ScanCount(); }
+    // The last scan asked every location's sign (a poll's), not only read
+    // what notifications named.
+    bool LastScanAskedEverySign() const { return store_.LastReadSawAll(); }
     bool WatchingChanges() const { return watcher_ != nullptr; }
     size_t ProgramChecksDone() const { return checker_ ? checker_->ChecksDone() : 0; }
     const TRivuRida* UpdateEngine() const { return updateEngine_.get(); }

@@ -321,6 +321,25 @@ TEST_F(ChangeNotificationTest, AtRestNothingStartsAScan) {
     EXPECT_EQ(dlg_->ScanCount(), scans);
 }
 
+// A notification's scan, put off until its message has unwound, reads only
+// what it named; the poll's, put off in the same way, asks every sign.
+TEST_F(ChangeNotificationTest, ANotificationsScanReadsWhatItNamedAndThePollAsksEverySign) {
+    StartWatching();
+    const int scans = dlg_->ScanCount();
+    // A Task Manager switch with no entry of its name: a change, no warning.
+    TemporaryValue approval(
+        HKEY_CURRENT_USER,
+        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run", 0,
+        "PT No Entry", std::string("\3\0\0\0\0\0\0\0\0\0\0\0", 12), REG_BINARY);
+    ASSERT_TRUE(approval.ok());
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->ScanCount() > scans; }, kNoticeWithin));
+    EXPECT_FALSE(dlg_->LastScanAskedEverySign());
+    const int notified = dlg_->ScanCount();
+    SendMessageW(dlg_->Handle(), WM_TIMER, 1, 0);  // the poll's timer
+    EXPECT_EQ(dlg_->ScanCount(), notified + 1);
+    EXPECT_TRUE(dlg_->LastScanAskedEverySign());
+}
+
 // The user's Startup folder moved by its "User Shell Folders" value: the
 // change is warned about, and with the poll off a file dropped into the new
 // folder is warned about too, so the new folder is read and watched.
