@@ -49,6 +49,19 @@ void Report(const char* what, std::vector<double> times) {
                 times[times.size() / 2], times.back(), times.size());
 }
 
+// A file as a program drops one into the Startup folder: made, written
+// and closed, with no flush to the disk (whose time is the file system's,
+// not the notification's) and no temporary name (which would itself be an
+// entry for a moment).
+void WriteNewFile(const std::string& path, const std::string& text) {
+    const HANDLE file = CreateFileW(Widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
 // One trial: make the entry, time until the warning shows, then "Remove".
 double Trial(const Running& running, const std::function<void()>& make,
              const std::function<bool()>& gone) {
@@ -91,7 +104,7 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
         Sleep(pause(random));
         const std::string file = startup + "\\NB File " + std::to_string(i) + ".bat";
         const double f = Trial(
-            running, [&] { WriteFileAtomically(file, "@echo off\r\n"); },
+            running, [&] { WriteNewFile(file, "@echo off\r\n"); },
             [&] { return !WideFileExists(file); });
         if (f >= 0) folder.push_back(f);
         DeleteFileW(Widen(file).c_str());
@@ -106,26 +119,42 @@ void Latency(const test::ProgramCopy& program, bool notifications) {
 }
 
 // The floor: the same warning's template shown on the same notification by
-// a program that does nothing else.
+// a program that does nothing else, for a Run value and for a Startup file.
 void LatencyFloor(const test::ProgramCopy& program) {
-    Running floor{Launch(test::WindowsPathOf(PELLARO_WARNING_FLOOR_UNIX), {program.Path()}),
-                  nullptr};
-    Sleep(1000);  // armed
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> pause(50, 400);
-    std::vector<double> times;
-    for (int i = 0; i < kTrials; ++i) {
-        const std::wstring name = L"NB Floor " + std::to_wstring(i);
-        const double r = Trial(
-            floor, [&] { SetRunValue(name, L"C:\\nb\\value.exe"); }, [] { return true; });
-        if (r >= 0) times.push_back(r);
-        DeleteRunValue(name);
-        Sleep(pause(random));
+    const std::string startup = GetSpecialFolderPath(KnownFolder::kStartupUser);
+    for (const bool file : {false, true}) {
+        std::vector<std::string> arguments{program.Path()};
+        if (file) arguments.push_back(startup);
+        Running floor{Launch(test::WindowsPathOf(PELLARO_WARNING_FLOOR_UNIX), arguments),
+                      nullptr};
+        Sleep(1000);  // armed
+        std::mt19937 random(7);
+        std::uniform_int_distribution<int> pause(50, 400);
+        std::vector<double> times;
+        for (int i = 0; i < kTrials; ++i) {
+            const std::wstring name = L"NB Floor " + std::to_wstring(i);
+            const std::string path = startup + "\\NB Floor " + std::to_string(i) + ".bat";
+            const double r = Trial(
+                floor,
+                [&] {
+                    if (file) {
+                        WriteNewFile(path, "@echo off\r\n");
+                    } else {
+                        SetRunValue(name, L"C:\\nb\\value.exe");
+                    }
+                },
+                [] { return true; });
+            if (r >= 0) times.push_back(r);
+            DeleteRunValue(name);
+            DeleteFileW(Widen(path).c_str());
+            Sleep(pause(random));
+        }
+        TerminateProcess(floor.process.handle.get(), 0);
+        WaitForExit(floor.process, 5000);
+        Report(file ? "Startup file -> warning, the floor" : "Run value -> warning, the floor",
+               times);
+        std::fflush(stdout);
     }
-    TerminateProcess(floor.process.handle.get(), 0);
-    WaitForExit(floor.process, 5000);
-    Report("Run value -> warning, the floor", times);
-    std::fflush(stdout);
 }
 
 // The program's share of a core over kIdleSeconds, and the Wine server's

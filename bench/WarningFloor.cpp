@@ -1,10 +1,13 @@
 // The floor of the latency benchmark: the warning's own dialog template,
 // from Pellaro.exe's resources, shown as soon as a value is added to the
-// user's Run key, and nothing else: what Wine's notification and dialog
-// cost alone. Its argument is the path of Pellaro.exe.
+// user's Run key (or a file to a folder), and nothing else: what Wine's
+// notification and dialog cost alone. Its arguments: the path of
+// Pellaro.exe, and the folder to watch instead of the Run key.
 #include <windows.h>
 #include <commctrl.h>
 #include <shellapi.h>
+
+#include <string>
 
 #include "resource.h"
 
@@ -17,6 +20,18 @@ INT_PTR CALLBACK Warning(HWND dialog, UINT message, WPARAM, LPARAM) {
         return TRUE;
     }
     return FALSE;
+}
+
+DWORD FileCount(const wchar_t* folder) {
+    WIN32_FIND_DATAW data;
+    const HANDLE find = FindFirstFileW((std::wstring(folder) + L"\\*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    DWORD files = 0;
+    do {
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++files;
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return files;
 }
 
 DWORD ValueCount(HKEY key) {
@@ -41,17 +56,25 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                       KEY_NOTIFY | KEY_QUERY_VALUE, &run) != ERROR_SUCCESS) {
         return 2;
     }
-    const HANDLE changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);
-    DWORD known = ValueCount(run);
+    const wchar_t* folder = count > 2 ? arguments[2] : nullptr;
+    const auto entries = [&] { return folder ? FileCount(folder) : ValueCount(run); };
+    const HANDLE changed = folder ? FindFirstChangeNotificationW(folder, FALSE,
+                                                                 FILE_NOTIFY_CHANGE_FILE_NAME)
+                                  : CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (changed == INVALID_HANDLE_VALUE || !changed) return 2;
+    DWORD known = entries();
     for (;;) {
-        RegNotifyChangeKeyValue(run, FALSE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
-                                changed, TRUE);
+        if (!folder) {
+            RegNotifyChangeKeyValue(run, FALSE,
+                                    REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, changed,
+                                    TRUE);
+        }
         if (MsgWaitForMultipleObjects(1, &changed, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) {
-            const DWORD now = ValueCount(run);
-            if (now > known) {
+            if (folder) FindNextChangeNotification(changed);
+            if (entries() > known) {
                 DialogBoxParamW(pellaro, MAKEINTRESOURCEW(IDD_WARNING), nullptr, Warning, 0);
             }
-            known = ValueCount(run);
+            known = entries();
             continue;
         }
         MSG message;

@@ -123,6 +123,7 @@ public:
     void AddToBlackList(const TSuEntry& entry) override { AddToBlackList(std::vector{entry}); }
     void AddToWhiteList(const std::vector<TSuEntry>& entries) { guard_.AddToWhiteList(entries); }
     void AddToBlackList(const std::vector<TSuEntry>& entries) { guard_.AddToBlackList(entries); }
+    void WarningShown() override { warningPause_.reset(); }
     void RemoveWarnedEntry(const TSuEntry& entry) override {
         guard_.Remove(entry, RemovalReason::kWarning);
     }
@@ -299,6 +300,8 @@ private:
     DWORD lastScanStartTime_ = 0;  // GetTickCount (as GetMessageTime) when it began
     // Held from a poll's first retry to its scan: no new check starts.
     std::optional<ProgramChecker::Pause> pollPause_;
+    // Held while a warning opens, until it has been painted.
+    std::optional<ProgramChecker::Pause> warningPause_;
     double lastScanMs_ = 0;
     double lastFillMs_ = 0;
     std::vector<TSuEntry> publishersDue_;  // warned, their publisher not yet logged

@@ -25,6 +25,16 @@
 
 namespace pellaro {
 
+namespace {
+
+// Ends a hold on the checks however the scope is left.
+struct PauseEnd {
+    std::optional<ProgramChecker::Pause>& pause;
+    ~PauseEnd() { pause.reset(); }
+};
+
+}  // namespace
+
 // SuTmr runs again 2000 ms after the end of each scan, so scans never
 // overlap and a timer scan never follows another at once.
 void TMainDlg::EnableScanTimer() {
@@ -39,10 +49,7 @@ void TMainDlg::EnableScanTimer() {
 void TMainDlg::ScanEntries() {
     // The checks go on once this call ends, or a warning opens (which waits
     // for them); the reads hold them back on their own (WinGuardStore).
-    struct PollPauseEnd {
-        std::optional<ProgramChecker::Pause>& pause;
-        ~PollPauseEnd() { pause.reset(); }
-    } pollPauseEnd{pollPause_};
+    const PauseEnd pollPauseEnd{pollPause_};
     // A scan for notifications reads no more than they named, also when it
     // is put off until the stack unwinds; one put off for any other reason
     // (the poll) asks every location's sign, whatever runs it.
@@ -186,6 +193,11 @@ void TMainDlg::Warn(const TSuEntry& entry) {
     warningDlg_.Facts = checker_ ? checker_->Facts(entry) : ProgramFacts{};
     publishersDue_.push_back(entry);
     LogPublishers();
+    // No check starts until the warning has been painted: one beside its
+    // opening (its own program's, as a rule) made it a quarter slower, both
+    // asking Wine's server. Its facts show a few milliseconds later.
+    if (checker_) warningPause_.emplace(checker_.get());
+    const PauseEnd warningPauseEnd{warningPause_};
     warningDlg_.ShowWarning(instance_, Handle());
 }
 

@@ -182,6 +182,7 @@ void TMainDlg::FormClose() {
     watcher_.reset();  // its thread ends here
     store_.PauseWhileReading(nullptr);
     pollPause_.reset();
+    warningPause_.reset();
     checker_.reset();  // and its, after the check under way
     guard_.Close();
     const std::string virtualStore = CleanVirtualStore(FolderOf(options_.programPath));

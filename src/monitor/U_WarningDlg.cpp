@@ -1,5 +1,7 @@
 #include "monitor/U_WarningDlg.h"
 
+#include <utility>
+
 #include "monitor/StartupReader_win.h"
 #include "resource.h"
 #include "win32/Images.h"
@@ -29,6 +31,8 @@ void TWarningDlg::PrepareImages(HINSTANCE instance) {
 }
 
 void TWarningDlg::OnInit() {
+    painted_ = false;
+    SetTimer(Handle(), kShownTimer, kShownAtLatest, nullptr);
     SetWindowTextW(Item(IDC_TYPE_TXT), Widen(Entry.Location).c_str());
     SetWindowTextW(Item(IDC_NAME_TXT), Widen(Entry.Name).c_str());
     SetWindowTextW(Item(IDC_CMD_TXT), Widen(Entry.Command).c_str());
@@ -64,6 +68,17 @@ void TWarningDlg::ShowFacts(const ProgramFacts& facts) {
         SendMessageW(sign, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     }
     ShowWindow(sign, IsDoubtful(facts.signature) ? SW_SHOWNA : SW_HIDE);
+}
+
+// Shown once painted, or, should no paint come (a session that draws
+// nothing), once the timer has fired.
+std::optional<LRESULT> TWarningDlg::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    const bool shown = message == WM_PAINT || (message == WM_TIMER && wParam == kShownTimer);
+    if (shown && !std::exchange(painted_, true)) {
+        KillTimer(Handle(), kShownTimer);
+        actions_.WarningShown();
+    }
+    return ModalDialog::OnMessage(message, wParam, lParam);
 }
 
 // Each button acts and then closes; when the action raises (a list file

@@ -19,6 +19,8 @@ public:
     virtual void AddToWhiteList(const TSuEntry& entry) = 0;
     virtual void AddToBlackList(const TSuEntry& entry) = 0;
     virtual void RemoveWarnedEntry(const TSuEntry& entry) = 0;
+    // The warning has been painted for the first time.
+    virtual void WarningShown() {}
 };
 
 class TWarningDlg : public ModalDialog {
@@ -45,13 +47,17 @@ public:
 private:
     void OnInit() override;
     bool OnCommand(int id) override;
+    std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     WarningActions& actions_;
     HINSTANCE instance_ = nullptr;
     // The buttons' icons, made once and kept: making them is a third of
     // what opening the warning costs.
     ImageList images_[3];
-    int imageSize_ = 0;  // what they were made for
+    int imageSize_ = 0;     // what they were made for
+    bool painted_ = false;  // WarningShown was called
+    static constexpr UINT_PTR kShownTimer = 1;
+    static constexpr UINT kShownAtLatest = 200;  // ms
 };
 
 }  // namespace pellaro

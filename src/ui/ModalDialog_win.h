@@ -35,9 +35,9 @@ protected:
     }
     void CenterOnOwner();
 
-private:
     std::optional<LRESULT> OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+private:
     int templateId_;
 };
 
