@@ -24,6 +24,7 @@
 
 #include "TaskFile.h"
 #include "TrustRoot.h"
+#include "app/AppInfo.h"
 #include "app/Settings_win.h"
 #include "app/U_MainDlg.h"
 #include "app/U_ZaltUtils_win.h"
@@ -460,7 +461,26 @@ void Storm() {
 // What a logon pays inside the program: the first scan after a start (read
 // every location, judge against the last run's snapshot, fill the list)
 // against a full read of every location plus the list's fill.
+// Marks the program as installed for its lifetime: a portable copy's exit
+// takes its data folder, and with it the snapshot a start judges against.
+class InstalledForTheBench {
+public:
+    InstalledForTheBench() {
+        if (RegKey key = CreateKey(HKEY_CURRENT_USER, Narrow(kEntry), KEY_SET_VALUE)) {
+            WriteStringValue(key.get(), L"DisplayName", std::string(kInstalledPrefix) + " (bench)");
+        }
+    }
+    ~InstalledForTheBench() { RegDeleteKeyW(HKEY_CURRENT_USER, kEntry); }
+    InstalledForTheBench(const InstalledForTheBench&) = delete;
+    InstalledForTheBench& operator=(const InstalledForTheBench&) = delete;
+
+private:
+    static constexpr wchar_t kEntry[] =
+        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pellaro bench";
+};
+
 void FirstScan() {
+    const InstalledForTheBench installed;
     for (const int entries : {50, 1000}) {
         const Data data(entries);
         RecordProgramPath(kAppTitle, ProgramPath());
