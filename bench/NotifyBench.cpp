@@ -125,8 +125,7 @@ void LatencyFloor(const test::ProgramCopy& program) {
     for (const bool file : {false, true}) {
         std::vector<std::string> arguments{program.Path()};
         if (file) arguments.push_back(startup);
-        Running floor{Launch(test::WindowsPathOf(PELLARO_WARNING_FLOOR_UNIX), arguments),
-                      nullptr};
+        Running floor{Launch(test::WindowsPathOf(PELLARO_WARNING_FLOOR_UNIX), arguments), nullptr};
         Sleep(1000);  // armed
         std::mt19937 random(7);
         std::uniform_int_distribution<int> pause(50, 400);

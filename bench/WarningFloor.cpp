@@ -58,16 +58,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     }
     const wchar_t* folder = count > 2 ? arguments[2] : nullptr;
     const auto entries = [&] { return folder ? FileCount(folder) : ValueCount(run); };
-    const HANDLE changed = folder ? FindFirstChangeNotificationW(folder, FALSE,
-                                                                 FILE_NOTIFY_CHANGE_FILE_NAME)
-                                  : CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    const HANDLE changed =
+        folder ? FindFirstChangeNotificationW(folder, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME)
+               : CreateEventW(nullptr, FALSE, FALSE, nullptr);
     if (changed == INVALID_HANDLE_VALUE || !changed) return 2;
     DWORD known = entries();
     for (;;) {
         if (!folder) {
-            RegNotifyChangeKeyValue(run, FALSE,
-                                    REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, changed,
-                                    TRUE);
+            RegNotifyChangeKeyValue(run, FALSE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                    changed, TRUE);
         }
         if (MsgWaitForMultipleObjects(1, &changed, FALSE, INFINITE, QS_ALLINPUT) == WAIT_OBJECT_0) {
             if (folder) FindNextChangeNotification(changed);

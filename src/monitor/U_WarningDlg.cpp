@@ -50,8 +50,9 @@ void TWarningDlg::OnInit() {
     for (int i = 0; i < 3; ++i) SetButtonImage(Item(buttons[i]), images_[i].get());
     EnableWindow(Item(IDC_WARN_WHITE_BTN), !ListsLocked);
     EnableWindow(Item(IDC_WARN_BLACK_BTN), !ListsLocked);
-    CenterOnOwner();  // no owner: the screen's work area
-    SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    // Topmost and centred on the screen's work area (it has no owner) by
+    // its template: made so, not moved after (each move is a few hundred
+    // microseconds of Wine's on the way to the warning).
 }
 
 // A program not signed, not valid or missing gets the warning sign beside

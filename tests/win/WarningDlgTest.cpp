@@ -88,12 +88,13 @@ TEST(WarningDialog, TheCloseBoxChangesNothing) {
     EXPECT_TRUE(actions.calls.empty());
 }
 
-TEST(WarningDialog, ShowsTopmostAndStaysOpenWhenAListCannotBeSaved) {
+TEST(WarningDialog, ShowsTopmostCentredAndStaysOpenWhenAListCannotBeSaved) {
     RecordingActions actions;
     actions.failures = 1;
     TWarningDlg dlg(actions);
     dlg.Entry = kEntry;
     bool topmost = false;
+    RECT shown = {};
     std::string error;
     std::thread user([&] {
         HWND box = nullptr;
@@ -103,6 +104,7 @@ TEST(WarningDialog, ShowsTopmostAndStaysOpenWhenAListCannotBeSaved) {
         for (int i = 0; i < 100 && !topmost; ++i, Sleep(20)) {
             topmost = GetWindowLongW(box, GWL_EXSTYLE) & WS_EX_TOPMOST;
         }
+        GetWindowRect(box, &shown);
         PostMessageW(box, WM_COMMAND, IDC_WARN_WHITE_BTN, 0);
         HWND report = nullptr;
         for (int i = 0; i < 500 && !report; ++i, Sleep(20)) report = FindWindowW(nullptr, L"Error");
@@ -121,6 +123,10 @@ TEST(WarningDialog, ShowsTopmostAndStaysOpenWhenAListCannotBeSaved) {
     const INT_PTR result = dlg.ShowWarning(GetModuleHandleW(nullptr), nullptr);
     user.join();
     EXPECT_TRUE(topmost);
+    RECT area = {};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_NEAR((shown.left + shown.right) / 2, (area.left + area.right) / 2, 2);
+    EXPECT_NEAR((shown.top + shown.bottom) / 2, (area.top + area.bottom) / 2, 2);
     EXPECT_EQ(error, "Unable to save white.lst: Access denied");
     EXPECT_EQ(result, IDOK) << "the second try worked";
     EXPECT_EQ(actions.calls.size(), 1u);
