@@ -47,8 +47,9 @@ void TMainDlg::EnableScanTimer() {
 // what is on the stack may hold entries, rows or the lists. OnUnwound runs
 // it once the stack is clear. The warning dialog stays inside the scan.
 void TMainDlg::ScanEntries() {
-    // The checks go on once this call ends, or a warning opens (which waits
-    // for them); the reads hold them back on their own (WinGuardStore).
+    // The poll's hold on the checks ends with this call, or when a warning
+    // opens (which holds them itself until it is painted); the reads hold
+    // them back on their own (WinGuardStore).
     const PauseEnd pollPauseEnd{pollPause_};
     // A scan for notifications reads no more than they named, also when it
     // is put off until the stack unwinds; one put off for any other reason
