@@ -335,8 +335,9 @@ TEST_F(ChangeNotificationTest, ANotificationsScanReadsWhatItNamedAndThePollAsksE
     ASSERT_TRUE(PumpUntil([&] { return dlg_->ScanCount() > scans; }, kNoticeWithin));
     EXPECT_FALSE(dlg_->LastScanAskedEverySign());
     const int notified = dlg_->ScanCount();
-    SendMessageW(dlg_->Handle(), WM_TIMER, 1, 0);  // the poll's timer
-    EXPECT_EQ(dlg_->ScanCount(), notified + 1);
+    // The poll's timer; it may first wait for a check under way.
+    SendMessageW(dlg_->Handle(), WM_TIMER, 1, 0);
+    ASSERT_TRUE(PumpUntil([&] { return dlg_->ScanCount() > notified; }, kNoticeWithin));
     EXPECT_TRUE(dlg_->LastScanAskedEverySign());
 }
 
