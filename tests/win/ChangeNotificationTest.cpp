@@ -332,12 +332,14 @@ TEST_F(ChangeNotificationTest, ANotificationsScanReadsWhatItNamedAndThePollAsksE
         "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\StartupApproved\\Run", 0,
         "PT No Entry", std::string("\3\0\0\0\0\0\0\0\0\0\0\0", 12), REG_BINARY);
     ASSERT_TRUE(approval.ok());
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->ScanCount() > scans; }, kNoticeWithin));
+    PumpUntil([&] { return dlg_->ScanCount() > scans; }, kNoticeWithin);
+    ASSERT_GT(dlg_->ScanCount(), scans);
     EXPECT_FALSE(dlg_->LastScanAskedEverySign());
     const int notified = dlg_->ScanCount();
     // The poll's timer; it may first wait for a check under way.
     SendMessageW(dlg_->Handle(), WM_TIMER, 1, 0);
-    ASSERT_TRUE(PumpUntil([&] { return dlg_->ScanCount() > notified; }, kNoticeWithin));
+    PumpUntil([&] { return dlg_->ScanCount() > notified; }, kNoticeWithin);
+    ASSERT_GT(dlg_->ScanCount(), notified);
     EXPECT_TRUE(dlg_->LastScanAskedEverySign());
 }
 

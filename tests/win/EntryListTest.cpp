@@ -53,8 +53,18 @@ TEST_F(MainDlgTest, ScanShowsEntriesWithCommandsAndCountsThem) {
     ASSERT_TRUE(WriteFileAtomically(folder + "\\PT file.bat", "@echo off"));
     Open({});
     dlg_->AppEvtActivate();
-    // Its program's check, under way now, does not hold it.
-    EXPECT_TRUE(DeleteFileW(Widen(folder + "\\PT file.bat").c_str())) << GetLastError();
+    // Its program's check, under way now, does not hold it for long: the
+    // check's own handle lets it go (ProgramChecker.AFileUnderCheckCanBeDeleted),
+    // but Wine's trust check may open a script by its name for a moment.
+    const std::wstring file = Widen(folder + "\\PT file.bat");
+    DWORD error = ERROR_SUCCESS;
+    test::PumpUntil(
+        [&] {
+            error = DeleteFileW(file.c_str()) ? ERROR_SUCCESS : GetLastError();
+            return error == ERROR_SUCCESS;
+        },
+        1000);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_SUCCESS));
 
     const EntryListView& list = dlg_->EntryList();
     ASSERT_NE(dlg_->Snapshot(), nullptr);
