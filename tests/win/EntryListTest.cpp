@@ -55,7 +55,7 @@ TEST_F(MainDlgTest, ScanShowsEntriesWithCommandsAndCountsThem) {
     dlg_->AppEvtActivate();
     // Its program's check, under way now, does not hold it for long: the
     // check's own handle lets it go (ProgramChecker.AFileUnderCheckCanBeDeleted),
-    // but Wine's trust check may open a script by its name for a moment.
+    // but Wine's trust check may still open a script for a moment.
     const std::wstring file = Widen(folder + "\\PT file.bat");
     DWORD error = ERROR_SUCCESS;
     test::PumpUntil(
