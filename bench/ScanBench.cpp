@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "PellaroExe.h"
 #include "TaskFile.h"
 #include "TrustRoot.h"
-#include "app/AppInfo.h"
 #include "app/Settings_win.h"
 #include "app/U_MainDlg.h"
 #include "app/U_ZaltUtils_win.h"
@@ -62,6 +62,13 @@ double TimeMs(Work work) {
 double Median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
+}
+
+// Closes the window and runs what its closing posted.
+void CloseAndPump(TMainDlg& dlg) {
+    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
 bool SaveShortcut(const std::string& lnk, const std::string& target) {
@@ -261,9 +268,7 @@ void SteadyWith(const char* what,
     });
     std::printf("steady scan at 50 entries: %8.2f ms, with %s more %8.2f ms, ratio %.2f\n", without,
                 what, with, with / without);
-    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    CloseAndPump(dlg);
 }
 
 // 1,000 Run values whose programs are signed files of 1 MB (hard links to
@@ -461,26 +466,10 @@ void Storm() {
 // What a logon pays inside the program: the first scan after a start (read
 // every location, judge against the last run's snapshot, fill the list)
 // against a full read of every location plus the list's fill.
-// Marks the program as installed for its lifetime: a portable copy's exit
-// takes its data folder, and with it the snapshot a start judges against.
-class InstalledForTheBench {
-public:
-    InstalledForTheBench() {
-        if (RegKey key = CreateKey(HKEY_CURRENT_USER, Narrow(kEntry), KEY_SET_VALUE)) {
-            WriteStringValue(key.get(), L"DisplayName", std::string(kInstalledPrefix) + " (bench)");
-        }
-    }
-    ~InstalledForTheBench() { RegDeleteKeyW(HKEY_CURRENT_USER, kEntry); }
-    InstalledForTheBench(const InstalledForTheBench&) = delete;
-    InstalledForTheBench& operator=(const InstalledForTheBench&) = delete;
-
-private:
-    static constexpr wchar_t kEntry[] =
-        L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Pellaro bench";
-};
-
+// An installed copy keeps its data folder, and with it the snapshot a
+// start judges against (a portable copy's exit takes it).
 void FirstScan() {
-    const InstalledForTheBench installed;
+    const test::InstalledMark installed;
     for (const int entries : {50, 1000}) {
         const Data data(entries);
         RecordProgramPath(kAppTitle, ProgramPath());
@@ -491,20 +480,15 @@ void FirstScan() {
             dlg->AppEvtActivate();
             return dlg;
         };
-        const auto close = [](TMainDlg& dlg) {
-            SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-        };
-        ForgetEarlierRuns();  // a quiet first run: nothing of the data is asked about
-        close(*run());        // the last run, whose snapshot the next start judges against
+        ForgetEarlierRuns();   // a quiet first run: nothing of the data is asked about
+        CloseAndPump(*run());  // the last run, whose snapshot the next start judges against
         std::vector<double> first, read, fill;
         for (int round = 0; round < 5; ++round) {
             auto dlg = run();
             first.push_back(dlg->LastScanMs() + dlg->LastFillMs());
             fill.push_back(dlg->LastFillMs());
             read.push_back(TimeMs([] { ReadStartupLocations(nullptr, IsWow64()); }));
-            close(*dlg);
+            CloseAndPump(*dlg);
         }
         std::printf(
             "first scan after a start, %4d entries: %8.2f ms (list fill %.2f ms) against a "
@@ -568,9 +552,7 @@ void QuietPoll() {
     std::printf(
         "signs of %zu locations and their approval keys: %7.3f ms; the steady scan: %7.3f ms\n",
         signs.size(), sum, Median(scans));
-    SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+    CloseAndPump(dlg);
 }
 
 std::vector<std::string> ListLines(const char* kind, int count) {
@@ -650,9 +632,7 @@ int wmain(int argc, wchar_t** argv) {
             "%5d entries (%zu lines): enumeration %8.2f ms | ScanEntries steady %8.2f ms, "
             "ratio %.2f | first scan with list look-ups %8.2f ms, ratio %.2f\n",
             entries, dlg.Snapshot()->Count(), a, b, b / a, c, c / a);
-        SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+        CloseAndPump(dlg);
         ++run;
     }
     SteadyWith("300 automatic services", [](TMainDlg& dlg, const std::function<void()>& measure) {
