@@ -64,6 +64,14 @@ double Median(std::vector<double> times) {
     return times[times.size() / 2];
 }
 
+// Some row's program is still being checked.
+bool StillChecking(TMainDlg& dlg) {
+    for (int row = 0; row < dlg.EntryList().RowCount(); ++row) {
+        if (dlg.EntryList().FactsTexts(row)[0] == "Checking...") return true;
+    }
+    return false;
+}
+
 // Closes the window and runs what its closing posted.
 void CloseAndPump(TMainDlg& dlg) {
     SendMessageW(dlg.Handle(), WM_CLOSE, 0, 0);
@@ -301,13 +309,6 @@ void WhoMadeThem() {
     };
     const auto start = std::chrono::steady_clock::now();
     dlg.AppEvtActivate();  // the first scan lists them all and asks for each check
-    // Every row's program is checked, the machine's own entries' too.
-    const auto checking = [&] {
-        for (int row = 0; row < dlg.EntryList().RowCount(); ++row) {
-            if (dlg.EntryList().FactsTexts(row)[0] == "Checking...") return true;
-        }
-        return false;
-    };
     // Polls while checking and after it alike, each followed by the
     // window's messages and a pause (a tenth of the poll's interval, for
     // more figures): a poll waits for a check under way to end, and no
@@ -324,7 +325,8 @@ void WhoMadeThem() {
         return dlg.LastScanMs();
     };
     std::vector<double> during;
-    while ((dlg.ProgramChecksDone() < kPrograms || checking()) &&
+    // Every row's program is checked, the machine's own entries' too.
+    while ((dlg.ProgramChecksDone() < kPrograms || StillChecking(dlg)) &&
            std::chrono::steady_clock::now() - start < std::chrono::seconds(300)) {
         during.push_back(timedScan());
     }
@@ -465,7 +467,8 @@ void Storm() {
 
 // What a logon pays inside the program: the first scan after a start (read
 // every location, judge against the last run's snapshot, fill the list)
-// against a full read of every location plus the list's fill.
+// against the steady poll's full read of every location, once the checks
+// of who made each program are over, plus the list's fill.
 // An installed copy keeps its data folder, and with it the snapshot a
 // start judges against (a portable copy's exit takes it).
 void FirstScan() {
@@ -487,12 +490,19 @@ void FirstScan() {
             auto dlg = run();
             first.push_back(dlg->LastScanMs() + dlg->LastFillMs());
             fill.push_back(dlg->LastFillMs());
+            const auto start = std::chrono::steady_clock::now();
+            MSG message;
+            do {
+                while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+                Sleep(10);
+            } while (StillChecking(*dlg) &&
+                     std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
             read.push_back(TimeMs([] { ReadStartupLocations(nullptr, IsWow64()); }));
             CloseAndPump(*dlg);
         }
         std::printf(
             "first scan after a start, %4d entries: %8.2f ms (list fill %.2f ms) against a "
-            "full read %8.2f ms plus the fill, ratio %.2f\n",
+            "steady full read %8.2f ms plus the fill, ratio %.2f\n",
             entries, Median(first), Median(fill), Median(read),
             Median(first) / (Median(read) + Median(fill)));
     }

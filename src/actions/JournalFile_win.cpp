@@ -5,6 +5,7 @@
 #include "actions/FileUtils_win.h"
 #include "app/U_ZaltUtils.h"
 #include "win32/FileIo.h"
+#include "win32/SystemError.h"
 #include "win32/FolderWalk.h"
 #include "win32/WideText.h"
 
@@ -82,7 +83,10 @@ bool JournalFile::Load(JournalText& journal, TKLog* log) const {
     }
     std::string text;
     if (!ReadFileBytes(Path(), text)) {
-        LogAdd(log, "Removal journal : unable to read " + Path(), kLogError);
+        LogAdd(
+            log,
+            "Removal journal : unable to read " + Path() + " : " + SystemErrorText(GetLastError()),
+            kLogError);
         return false;
     }
     JournalText parsed = ParseJournalText(text);

@@ -40,6 +40,17 @@ public:
                                             uint64_t /*settledBefore*/) const {
         return std::nullopt;
     }
+    // Read and Sign at once, the sign taken no later than the read, so that
+    // a change after it shows in the next sign. A kind that walks its
+    // location for both does it once.
+    virtual std::optional<std::string> ReadSigned(const StartupLocation& location, bool wow64,
+                                                  uint64_t settledBefore, TKLog* log,
+                                                  RecurringProblems* problems,
+                                                  std::vector<std::string>& lines) const {
+        std::optional<std::string> sign = Sign(location, wow64, settledBefore);
+        Read(location, wow64, log, problems, lines);
+        return sign;
+    }
     // Takes the entry away, its record in the journal first. `record`
     // holds the entry and the time; the adapter adds what restores it.
     virtual RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,

@@ -166,6 +166,16 @@ std::optional<std::string> FolderFileKind::Sign(const StartupLocation& location,
     return StartupFolderSign(paths_.Path(location.folder, settledBefore), settledBefore);
 }
 
+// One walk where the folder is read anyway (the first scan, a notified
+// change): its sign comes from the listing the lines were read from.
+std::optional<std::string> FolderFileKind::ReadSigned(const StartupLocation& location, bool,
+                                                      uint64_t settledBefore, TKLog* log,
+                                                      RecurringProblems* problems,
+                                                      std::vector<std::string>& lines) const {
+    return ReadSignedStartupFolder(location.tag, paths_.Path(location.folder, settledBefore),
+                                   settledBefore, log, lines, problems);
+}
+
 // A Startup folder made later is watched from its parent.
 WatchTarget FolderFileKind::Watch(const StartupLocation& location, bool) const {
     WatchTarget target;

@@ -14,6 +14,10 @@ public:
     WatchTarget Watch(const StartupLocation& location, bool wow64) const override;
     std::optional<std::string> Sign(const StartupLocation& location, bool wow64,
                                     uint64_t settledBefore) const override;
+    std::optional<std::string> ReadSigned(const StartupLocation& location, bool wow64,
+                                          uint64_t settledBefore, TKLog* log,
+                                          RecurringProblems* problems,
+                                          std::vector<std::string>& lines) const override;
     RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,
                          RemovalRecord record, const JournalFile& journal, TKLog* log,
                          bool wow64) const override;

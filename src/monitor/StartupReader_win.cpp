@@ -93,41 +93,72 @@ std::string WithoutTrailingSlash(const std::string& folderPath) {
                : folderPath;
 }
 
+// A Startup folder's sign as its walk goes: each entry's path below it,
+// size, last-write time and attributes.
+class FolderSign {
+public:
+    FolderSign(std::string folder, uint64_t settledBefore)
+        : text_(std::move(folder)), settledBefore_(settledBefore) {}
+    void Add(const FolderEntry& entry) {
+        const uint64_t written = FileTimeNumber(entry.data.ftLastWriteTime);
+        settled_ = settled_ && written <= settledBefore_;
+        text_ += '\n' + entry.relative + ' ' +
+                 std::to_string((static_cast<uint64_t>(entry.data.nFileSizeHigh) << 32) |
+                                entry.data.nFileSizeLow) +
+                 ' ' + std::to_string(written) + ' ' + std::to_string(entry.data.dwFileAttributes);
+    }
+    std::optional<std::string> Text() && {
+        if (!settled_) return std::nullopt;
+        return std::move(text_);
+    }
+
+private:
+    std::string text_;
+    uint64_t settledBefore_;
+    bool settled_ = true;
+};
+
+// Walks a Startup folder and the subfolders that are not set aside, a sign
+// of them (when asked for) and their entry lines (when given) in one walk.
+std::optional<std::string> WalkStartupFolder(const std::string& tag, const std::string& folderPath,
+                                             std::optional<uint64_t> signSettledBefore, TKLog* log,
+                                             std::vector<std::string>* lines,
+                                             RecurringProblems* problems) {
+    if (folderPath.empty()) return "none";
+    if (lines) LoadInstallerFunctions();
+    FsRedirectionOff redirectionOff;
+    const std::string folder = WithoutTrailingSlash(folderPath);
+    if (!WideDirectoryExists(folder) || IsSetAside(folder)) return "missing " + folder;
+    std::optional<FolderSign> sign;
+    if (signSettledBefore) sign.emplace(folder, *signSettledBefore);
+    WalkFolder(folder, true, [&](const FolderEntry& entry) {
+        if (sign) sign->Add(entry);
+        if (entry.IsFolder()) return !IsSetAside(entry.path);
+        if (lines) ReadFolderFile(tag, entry, log, *lines, problems);
+        return false;
+    });
+    if (!sign) return std::nullopt;
+    return std::move(*sign).Text();
+}
+
 }  // namespace
 
 std::optional<std::string> StartupFolderSign(const std::string& folderPath,
                                              uint64_t settledBefore) {
-    if (folderPath.empty()) return "none";
-    FsRedirectionOff redirectionOff;
-    const std::string folder = WithoutTrailingSlash(folderPath);
-    if (!WideDirectoryExists(folder) || IsSetAside(folder)) return "missing " + folder;
-    std::string sign = folder;
-    bool settled = true;
-    WalkFolder(folder, true, [&](const FolderEntry& entry) {
-        const uint64_t written = FileTimeNumber(entry.data.ftLastWriteTime);
-        settled = settled && written <= settledBefore;
-        sign += '\n' + entry.relative + ' ' +
-                std::to_string((static_cast<uint64_t>(entry.data.nFileSizeHigh) << 32) |
-                               entry.data.nFileSizeLow) +
-                ' ' + std::to_string(written) + ' ' + std::to_string(entry.data.dwFileAttributes);
-        return entry.IsFolder() && !IsSetAside(entry.path);
-    });
-    if (!settled) return std::nullopt;
-    return sign;
+    return WalkStartupFolder({}, folderPath, settledBefore, nullptr, nullptr, nullptr);
 }
 
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
                        std::vector<std::string>& lines, RecurringProblems* problems) {
-    if (folderPath.empty()) return;
-    LoadInstallerFunctions();
-    FsRedirectionOff redirectionOff;
-    const std::string folder = WithoutTrailingSlash(folderPath);
-    if (!WideDirectoryExists(folder) || IsSetAside(folder)) return;
-    WalkFolder(folder, true, [&](const FolderEntry& entry) {
-        if (entry.IsFolder()) return !IsSetAside(entry.path);
-        ReadFolderFile(tag, entry, log, lines, problems);
-        return false;
-    });
+    WalkStartupFolder(tag, folderPath, std::nullopt, log, &lines, problems);
+}
+
+std::optional<std::string> ReadSignedStartupFolder(const std::string& tag,
+                                                   const std::string& folderPath,
+                                                   uint64_t settledBefore, TKLog* log,
+                                                   std::vector<std::string>& lines,
+                                                   RecurringProblems* problems) {
+    return WalkStartupFolder(tag, folderPath, settledBefore, log, &lines, problems);
 }
 
 SplitCommandLine EntryLaunch(const TSuEntry& entry) {

@@ -36,13 +36,20 @@ void AppendStringValues(const std::string& tag, HKEY key, const std::string& key
                         const std::vector<std::wstring>& names, TKLog* log,
                         std::vector<std::string>& lines);
 
-// One Startup folder and its subfolders; entries in a subfolder carry their
-// path relative to the Startup folder in their name.
 // A sign of a Startup folder's files as ReadStartupFolder walks them: each
 // one's path below it, size, last-write time and attributes. None while a
 // time is later than `settledBefore` (a FILETIME number).
 std::optional<std::string> StartupFolderSign(const std::string& folderPath, uint64_t settledBefore);
+// One Startup folder and its subfolders; entries in a subfolder carry their
+// path relative to the Startup folder in their name.
 void ReadStartupFolder(const std::string& tag, const std::string& folderPath, TKLog* log,
                        std::vector<std::string>& lines, RecurringProblems* problems = nullptr);
+// Both in one walk: the lines, and the sign of the listing they were read
+// from (a file changed after it was listed changes the next sign).
+std::optional<std::string> ReadSignedStartupFolder(const std::string& tag,
+                                                   const std::string& folderPath,
+                                                   uint64_t settledBefore, TKLog* log,
+                                                   std::vector<std::string>& lines,
+                                                   RecurringProblems* problems = nullptr);
 
 }  // namespace pellaro

@@ -57,6 +57,14 @@ void MarkDisabledLines(const StartupLocation& location, bool wow64,
     }
 }
 
+// A location's lines as read made final: what its native twin shows
+// already goes, and what Task Manager disabled is marked.
+void FinishLines(const StartupLocation& location, bool wow64,
+                 const std::vector<std::string>* twinLines, std::vector<std::string>& lines) {
+    if (twinLines) DropTwinLines(lines, *twinLines);
+    MarkDisabledLines(location, wow64, lines);
+}
+
 // Task Manager's approval keys, one target each.
 std::vector<WatchTarget> ApprovalWatchTargets(bool wow64) {
     std::vector<WatchTarget> targets;
@@ -118,24 +126,40 @@ std::optional<std::vector<std::string>> LocationReader::ReadIfChanged(TKLog* log
             signs[location.tag] = kept.sign;
             continue;
         }
-        std::optional<std::string> sign = KindOf(location).Sign(location, wow64, settledBefore);
-        if (sign) {
-            const std::optional<std::string> approval =
-                ApprovalSign(location, wow64, settledBefore);
-            sign = approval ? std::optional(*sign + '\n' + *approval) : std::nullopt;
-        }
-        if (sign && location.nativeTwin) {
-            const std::optional<std::string>& twin = signs[location.nativeTwin];
-            sign = twin ? std::optional(*sign + '\n' + *twin) : std::nullopt;
+        // The lines depend on the approval key and on the twin's lines too.
+        const auto withDependents = [&](std::optional<std::string> sign) {
+            if (sign) {
+                const std::optional<std::string> approval =
+                    ApprovalSign(location, wow64, settledBefore);
+                sign = approval ? std::optional(*sign + '\n' + *approval) : std::nullopt;
+            }
+            if (sign && location.nativeTwin) {
+                const std::optional<std::string>& twin = signs[location.nativeTwin];
+                sign = twin ? std::optional(*sign + '\n' + *twin) : std::nullopt;
+            }
+            return sign;
+        };
+        const EntryKind& kind = KindOf(location);
+        std::optional<std::string> sign;
+        std::vector<std::string> fresh;
+        if (kept.sign) {
+            sign = withDependents(kind.Sign(location, wow64, settledBefore));
+            if (sign == kept.sign) {
+                signs[location.tag] = std::move(sign);
+                continue;
+            }
+            LogAdd(log, location.logText, kLogVerbose);
+            kind.Read(location, wow64, log, problems, fresh);
+        } else {
+            // Read whatever its sign says: both in one go.
+            LogAdd(log, location.logText, kLogVerbose);
+            sign = withDependents(
+                kind.ReadSigned(location, wow64, settledBefore, log, problems, fresh));
         }
         signs[location.tag] = sign;
-        if (sign && kept.sign == sign) continue;
         read_.push_back(location.tag);
-        LogAdd(log, location.logText, kLogVerbose);
-        std::vector<std::string> fresh;
-        KindOf(location).Read(location, wow64, log, problems, fresh);
-        if (location.nativeTwin) DropTwinLines(fresh, kept_[location.nativeTwin].lines);
-        MarkDisabledLines(location, wow64, fresh);
+        FinishLines(location, wow64,
+                    location.nativeTwin ? &kept_[location.nativeTwin].lines : nullptr, fresh);
         kept.sign = std::move(sign);
         if (fresh != kept.lines) {
             kept.lines = std::move(fresh);
@@ -185,8 +209,20 @@ void LocationReader::ForgetWatched(const WatchTarget& target, bool wow64) {
 }
 
 std::vector<std::string> ReadStartupLocations(TKLog* log, bool wow64, RecurringProblems* problems) {
-    // Nothing settles: every location is read.
-    return LocationReader([] { return 0ull; }).Read(log, wow64, problems);
+    // Nothing is kept, so no sign is asked.
+    std::map<std::string, std::vector<std::string>> read;  // by tag, for the twins
+    std::vector<std::string> lines;
+    for (const StartupLocation& location : StartupLocations()) {
+        if (location.only64Bit && !wow64) continue;
+        LogAdd(log, location.logText, kLogVerbose);
+        std::vector<std::string>& fresh = read[location.tag];
+        KindOf(location).Read(location, wow64, log, problems, fresh);
+        FinishLines(location, wow64, location.nativeTwin ? &read[location.nativeTwin] : nullptr,
+                    fresh);
+        lines.insert(lines.end(), fresh.begin(), fresh.end());
+    }
+    if (problems) problems->EndScan();
+    return lines;
 }
 
 std::vector<WatchTarget> StartupWatchTargets(bool wow64) {

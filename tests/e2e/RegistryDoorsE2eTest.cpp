@@ -274,8 +274,10 @@ TEST(RegistryDoorsE2e, EachPlaceIsWarnedAboutRemovedAndRestoredByteForByte) {
     HWND dialog = WaitForTopWindow("Removed Entries", 10000, running.process.id);
     ASSERT_NE(dialog, nullptr);
     HWND removed = FindChildByClass(dialog, "SysListView32");
-    // What the dialog was shown from, for a run where it shows nothing.
-    const auto journalAndLog = [] {
+    // What the dialog was shown from, for a run where it shows nothing: the
+    // program is stopped first, so that its log is saved.
+    const auto journalAndLog = [&] {
+        Stop(running);
         return "\njournal:\n" + test::FileText(test::DataFolder() + kJournalFileName) + "\nlog:\n" +
                test::FileText(test::DataFolder() + "Pellaro.log");
     };
