@@ -186,6 +186,12 @@ void TMainDlg::LogPlanted(const std::vector<TSuEntry>& entries) {
 }
 
 void TMainDlg::Warn(const TSuEntry& entry) {
+    // No check starts until the warning has been painted, from before the
+    // warning asks for its own program's: one beside its opening made it a
+    // quarter slower, both asking Wine's server. Its facts show a few
+    // milliseconds later.
+    if (checker_) warningPause_.emplace(checker_.get());
+    const PauseEnd warningPauseEnd{warningPause_};
     pollPause_.reset();
     LogPlanted({entry});
     warningDlg_.Entry = entry;
@@ -194,11 +200,6 @@ void TMainDlg::Warn(const TSuEntry& entry) {
     warningDlg_.Facts = checker_ ? checker_->Facts(entry) : ProgramFacts{};
     publishersDue_.push_back(entry);
     LogPublishers();
-    // No check starts until the warning has been painted: one beside its
-    // opening (its own program's, as a rule) made it a quarter slower, both
-    // asking Wine's server. Its facts show a few milliseconds later.
-    if (checker_) warningPause_.emplace(checker_.get());
-    const PauseEnd warningPauseEnd{warningPause_};
     warningDlg_.ShowWarning(instance_, Handle());
 }
 
