@@ -165,8 +165,10 @@ bool StartupGuard::Judge(std::vector<std::string> lines) {
     const bool groupWarnings = !firstScan_ && scanCount_ == 1;
     if (scanCount_ == 1) KnowUncoveredLocations(fresh);
     Effects effects(*this);
-    // The lines exactly those known: each would be judged "known".
-    const bool steady = !firstScan_ && scanCount_ > 1 && fresh == snapshot_.Lines();
+    // The lines exactly those known, also at the first scan after a start:
+    // each would be judged "known", and the black list and the policy judge
+    // only what is not.
+    const bool steady = !firstScan_ && fresh == snapshot_.Lines();
     const bool rebuild =
         !steady && ApplyScan(snapshot_, std::move(fresh), whiteList_, blackList_, programPath_,
                              firstScan_, log_, effects, &repeats_, groupWarnings, &policy_);
