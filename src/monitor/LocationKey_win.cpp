@@ -34,9 +34,22 @@ RegKey OpenLocationKey(const LocationKey& key, REGSAM rights) {
     return OpenKey(key.root, key.path, rights | key.view);
 }
 
+namespace {
+
+// The keys KeySign keeps open between polls, by place.
+using HeldKeys = std::map<std::tuple<HKEY, std::string, REGSAM>, RegKey>;
+HeldKeys& Held() {
+    static HeldKeys held;
+    return held;
+}
+
+HeldKeys::key_type HeldId(const LocationKey& place) { return {place.root, place.path, place.view}; }
+
+}  // namespace
+
 std::optional<std::string> KeySign(const LocationKey& place, bool subkeys, uint64_t settledBefore) {
-    static std::map<std::tuple<HKEY, std::string, REGSAM>, RegKey> open;
-    const auto id = std::tuple(place.root, place.path, place.view);
+    HeldKeys& open = Held();
+    const auto id = HeldId(place);
     auto found = open.find(id);
     if (found == open.end()) {
         LONG status = ERROR_SUCCESS;
@@ -52,6 +65,16 @@ std::optional<std::string> KeySign(const LocationKey& place, bool subkeys, uint6
     // Deleted since (or failing): opened anew next time, and read now.
     if (!sign) open.erase(found);
     return sign;
+}
+
+LocationReadKey::LocationReadKey(const LocationKey& place, LONG* status) {
+    const auto found = Held().find(HeldId(place));
+    if (found != Held().end()) {
+        held_ = found->second.get();
+        if (status) *status = ERROR_SUCCESS;
+        return;
+    }
+    opened_ = OpenKey(place.root, place.path, kReadAccess | place.view, status);
 }
 
 }  // namespace pellaro

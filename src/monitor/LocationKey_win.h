@@ -45,4 +45,20 @@ inline std::optional<std::string> KeySign(const StartupLocation& location, bool 
     return KeySign(KeyOf(location, wow64), subkeys, settledBefore);
 }
 
+// A location's key to read it through: the one KeySign holds open, when it
+// holds one (a sign and the read after it then open the key once), else
+// opened now with kReadAccess; `status` as OpenKey gives it. A key deleted
+// since its sign reads as empty, as one that is gone. The scan's thread
+// only, as KeySign.
+class LocationReadKey {
+public:
+    explicit LocationReadKey(const LocationKey& place, LONG* status = nullptr);
+    HKEY get() const { return held_ ? held_ : opened_.get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+private:
+    HKEY held_ = nullptr;
+    RegKey opened_;
+};
+
 }  // namespace pellaro

@@ -66,7 +66,7 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
                 TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems) {
     const LocationKey place{root, keyPath, NativeView(wow64)};
     const std::string keyText = place.Text();
-    RegKey key = OpenLocationKey(place, kReadAccess);
+    const LocationReadKey key(place);
     if (!key) {
         LogProblem(log, problems, "Unable to open " + keyText);
         return;

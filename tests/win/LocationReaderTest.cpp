@@ -140,3 +140,30 @@ TEST(LocationReader, ANotifiedScanReadsOnlyWhatWasNamed) {
     EXPECT_TRUE(Has(*polled, "HKCU:Run\tPT Unnamed\tC:\\u.exe"));
     EXPECT_FALSE(reader.ReadIfChanged(nullptr, wow64)) << "nothing changed since";
 }
+
+// The reads go through the key each sign holds open; a key deleted and made
+// again meanwhile is read anew, not through the handle of the one deleted.
+TEST(LocationReader, AKeyMadeAgainIsReadAnew) {
+    LocationReader reader([] { return kEverythingSettled; });
+    const bool wow64 = IsWow64();
+    const auto runOnceLines = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : reader.Read(nullptr, wow64)) {
+            if (line.starts_with("HKCU:RunOnce\t")) lines.push_back(line);
+        }
+        return lines;
+    };
+    {
+        test::TemporaryValue before(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT Before",
+                                    "C:\\before.exe");
+        EXPECT_EQ(runOnceLines(),
+                  std::vector<std::string>{"HKCU:RunOnce\tPT Before\tC:\\before.exe"});
+        EXPECT_EQ(runOnceLines(),
+                  std::vector<std::string>{"HKCU:RunOnce\tPT Before\tC:\\before.exe"})
+            << "kept, its key held for the next sign";
+    }
+    ASSERT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, Widen(test::kRunOncePath).c_str()), ERROR_SUCCESS);
+    test::TemporaryValue after(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT After",
+                               "C:\\after.exe");
+    EXPECT_EQ(runOnceLines(), std::vector<std::string>{"HKCU:RunOnce\tPT After\tC:\\after.exe"});
+}
