@@ -67,6 +67,8 @@ std::optional<std::string> KeySign(const LocationKey& place, bool subkeys, uint6
     return sign;
 }
 
+void ReleaseHeldKeys() { Held().clear(); }
+
 LocationReadKey::LocationReadKey(const LocationKey& place, LONG* status) {
     const auto found = Held().find(HeldId(place));
     if (found != Held().end()) {

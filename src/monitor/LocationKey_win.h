@@ -45,6 +45,9 @@ inline std::optional<std::string> KeySign(const StartupLocation& location, bool 
     return KeySign(KeyOf(location, wow64), subkeys, settledBefore);
 }
 
+// Closes every key KeySign holds open, for the scan that asked is over.
+void ReleaseHeldKeys();
+
 // A location's key to read it through: the one KeySign holds open, when it
 // holds one (a sign and the read after it then open the key once), else
 // opened now with kReadAccess; `status` as OpenKey gives it. A key deleted
