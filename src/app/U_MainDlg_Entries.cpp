@@ -88,6 +88,10 @@ void TMainDlg::ScanEntries() {
     if (!changed) return;
     FollowMovedFolders();
     const auto fill = std::chrono::steady_clock::now();
+    // The checks the rows ask for start once the list is filled, not beside
+    // its filling.
+    std::optional<ProgramChecker::Pause> fillPause;
+    if (checker_) fillPause.emplace(checker_.get());
     entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()), RowsOf(guard_.DisabledLines()));
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));

@@ -44,6 +44,42 @@ void SizeColumnsToContent(HWND listView) {
     }
 }
 
+// The rows that hold each column's widest text, as the list's font draws
+// it, in row order.
+std::vector<size_t> WidestRows(HWND listView, const std::vector<std::vector<std::wstring>>& cells) {
+    std::vector<size_t> widest;
+    std::vector<LONG> widths;
+    HDC dc = GetDC(listView);
+    const HGDIOBJ font =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(listView, WM_GETFONT, 0, 0)));
+    for (size_t row = 0; row < cells.size(); ++row) {
+        for (size_t column = 0; column < cells[row].size(); ++column) {
+            if (column == widths.size()) {
+                widths.push_back(-1);
+                widest.push_back(0);
+            }
+            const std::wstring& text = cells[row][column];
+            SIZE size = {};
+            if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) &&
+                size.cx > widths[column]) {
+                widths[column] = size.cx;
+                widest[column] = row;
+            }
+        }
+    }
+    SelectObject(dc, font);
+    ReleaseDC(listView, dc);
+    std::sort(widest.begin(), widest.end());
+    widest.erase(std::unique(widest.begin(), widest.end()), widest.end());
+    return widest;
+}
+
+int ClientWidth(HWND window) {
+    RECT client = {};
+    GetClientRect(window, &client);
+    return client.right;
+}
+
 }  // namespace
 
 void AutoSizeEntryColumns(HWND listView) {
@@ -61,6 +97,9 @@ bool ShadeRow(int rowIndex, const std::string& disableLightDark) {
     return rowIndex % 2 == 1 && disableLightDark != "1";
 }
 
+// The columns are sized on the rows that hold their widest texts alone,
+// which go in first: the list's own sizing measures every cell of every
+// row, most of a rebuild of a thousand rows.
 void EntryListView::Rebuild(const std::vector<TSuEntry>& rows, const std::vector<TSuEntry>& marked,
                             const std::wstring& mark) {
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
@@ -71,31 +110,56 @@ void EntryListView::Rebuild(const std::vector<TSuEntry>& rows, const std::vector
     marked_.assign(entries_.size(), false);
     cells_.assign(entries_.size(), {});
     std::fill(marked_.begin() + static_cast<long>(rows.size()), marked_.end(), true);
-    int index = 0;
-    for (const TSuEntry& entry : entries_) {
-        std::wstring texts[3] = {CellOf(entry.Location), CellOf(entry.Name), CellOf(entry.Command)};
-        if (marked_[static_cast<size_t>(index)]) texts[1] += L"   " + mark;
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        const TSuEntry& entry = entries_[index];
+        std::vector<std::wstring>& texts = cells_[index];
+        texts = {CellOf(entry.Location), CellOf(entry.Name), CellOf(entry.Command)};
+        if (marked_[index]) texts[1] += L"   " + mark;
         const std::string planted = showPlanted_ ? PlantedProgram(entry) : std::string();
         if (!planted.empty()) {
-            planted_[static_cast<size_t>(index)] = true;
+            planted_[index] = true;
             texts[2] += L"   [Windows starts " + CellOf(planted) + L"]";
         }
-        LVITEMW item = {};
-        item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
-        item.lParam = index;
-        item.iItem = index++;
-        item.pszText = texts[0].data();
-        item.iImage = RowImageOf(entry);
-        const int row = static_cast<int>(
-            SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-        for (int column = 1; column < 3; ++column) SetCell(row, column, texts[column]);
-        cells_[static_cast<size_t>(item.lParam)].assign(std::begin(texts), std::end(texts));
+        if (factsOf_) {
+            const ProgramFacts facts = factsOf_(entry);
+            texts.push_back(CellOf(PublisherText(facts)));
+            texts.push_back(CellOf(facts.description));
+        }
     }
-    UpdateFactsCells();
-    ApplySort();
+    const std::vector<size_t> widest = WidestRows(list_, cells_);
+    for (size_t at = 0; at < widest.size(); ++at) InsertRow(widest[at], static_cast<int>(at));
     SizeColumnsToContent(list_);
+    const int width = ClientWidth(list_);
+    // Each row at its place: those before it are all in by then.
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        if (!std::binary_search(widest.begin(), widest.end(), index)) {
+            InsertRow(index, static_cast<int>(index));
+        }
+    }
+    ApplySort();
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
+    // The last column fills the rest: again when the rows brought a scroll
+    // bar, which shows only once the list draws again.
+    const int columns = Header_GetItemCount(ListView_GetHeader(list_));
+    if (columns > 0 && ClientWidth(list_) != width) {
+        ListView_SetColumnWidth(list_, columns - 1, LVSCW_AUTOSIZE_USEHEADER);
+    }
     InvalidateRect(list_, nullptr, TRUE);
+}
+
+void EntryListView::InsertRow(size_t index, int at) {
+    std::vector<std::wstring>& texts = cells_[index];
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM;
+    item.lParam = static_cast<LPARAM>(index);
+    item.iItem = at;
+    item.pszText = texts[0].data();
+    item.iImage = RowImageOf(entries_[index]);
+    const int row =
+        static_cast<int>(SendMessageW(list_, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    for (size_t column = 1; column < texts.size(); ++column) {
+        SetCell(row, static_cast<int>(column), texts[column]);
+    }
 }
 
 void EntryListView::SetCell(int row, int column, const std::wstring& text) {

@@ -78,6 +78,8 @@ public:
 private:
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
     std::string CellText(int row, int column) const;
+    // Inserts the row of entries_[index], with its cells, at position `at`.
+    void InsertRow(size_t index, int at);
     // The row's index into entries_; -1 for a row not made by Rebuild.
     LPARAM ItemParam(int row) const;
     void SetCell(int row, int column, const std::wstring& text);

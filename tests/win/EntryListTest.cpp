@@ -197,3 +197,63 @@ TEST_F(MainDlgTest, APlantedProgramIsNamedInItsRow) {
     EXPECT_TRUE(std::any_of(dlg_->Log()->Lines().begin(), dlg_->Log()->Lines().end(),
                             [&](const std::string& line) { return line.ends_with(logged); }));
 }
+
+// A rebuild sizes the columns on the rows holding their widest texts before
+// the other rows go in: every column as wide as the list's own sizing over
+// every row makes it, and every row in its place. Either the last column's
+// own width wins, or it fills the rest beside a scroll bar that the rows
+// which went in later brought.
+TEST(EntryListView, ARebuildSizesTheColumnsAsTheListWouldOverEveryRow) {
+    struct Case {
+        const char* what;
+        size_t longName;  // characters added to one row's name
+        bool longPublisher;
+    };
+    const Case cases[] = {{"the columns wider than the list", 60, true},
+                          {"the last column filling the rest", 0, false}};
+    for (const Case& c : cases) {
+        HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                                      900, 300, nullptr, nullptr, nullptr, nullptr);
+        HWND handle = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0,
+                                      0, 880, 200, parent, nullptr, nullptr, nullptr);
+        ASSERT_NE(handle, nullptr);
+        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 2, 0);
+        ListView_SetImageList(handle, images, LVSIL_SMALL);
+        AddEntryColumns(handle, 100, true);
+        EntryListView list;
+        list.Attach(handle);
+        list.SetFactsSource([&](const TSuEntry& entry) {
+            ProgramFacts facts;
+            facts.signature = Signature::kVerified;
+            facts.publisher = c.longPublisher && entry.Name == "PT Row 7"
+                                  ? "A publisher of a long name, Inc."
+                                  : "P";
+            return facts;
+        });
+        std::vector<TSuEntry> rows;
+        for (int i = 0; i < 120; ++i) {
+            rows.push_back({i % 3 ? "HKCU:Run" : "Startup (User)", "PT Row " + std::to_string(i),
+                            "C:\\p\\" + std::string(static_cast<size_t>(i % 17), 'W') + ".exe"});
+        }
+        rows[90].Name += std::string(c.longName, 'n');
+        const std::vector<TSuEntry> marked = {{"HKLM:Run", "PT Off", "C:\\off.exe"}};
+        list.Rebuild(rows, marked);
+
+        ASSERT_EQ(list.RowCount(), 121) << c.what;
+        for (int row = 0; row < 120; ++row) {
+            EXPECT_EQ(list.ItemToEntry(row).Name, rows[static_cast<size_t>(row)].Name) << row;
+        }
+        EXPECT_EQ(list.ItemToEntry(120).Name, "PT Off") << c.what;
+        std::vector<int> widths;
+        for (int column = 0; column < 5; ++column) {
+            widths.push_back(ListView_GetColumnWidth(handle, column));
+        }
+        for (int column = 0; column < 5; ++column) {
+            ListView_SetColumnWidth(handle, column, LVSCW_AUTOSIZE_USEHEADER);
+            EXPECT_EQ(widths[static_cast<size_t>(column)], ListView_GetColumnWidth(handle, column))
+                << c.what << ", column " << column;
+        }
+        DestroyWindow(parent);
+        ImageList_Destroy(images);
+    }
+}
