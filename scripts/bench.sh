@@ -3,7 +3,8 @@
 # text cleaners natively; under Wine (in the tests' prefix) the scan against
 # the bare enumeration, the list editor's "Remove", and the notification
 # latency and idle cost of the real exe, and what a program that fights
-# its removal costs it.
+# its removal costs it; then the first scan, the warnings and the start
+# again on one core.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
@@ -16,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export PELLARO_UNMANAGED_WINDOWS=1
 # The notification benchmark needs about five minutes: latency trials with
 # the poll alone wait up to 2 s each, and three idle measures take 60 s.
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
+xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$root/scripts/wine-session.sh" "$root/build/win/wineprefix" sh -c '
     # 1,000 signed programs of 1 MB for the scan benchmark: links to one.
     signed="$1/build/win/wineprefix/drive_c/pellaro-bench/signed"
@@ -29,3 +30,12 @@ exec xvfb-run -a -s "-screen 0 1280x1024x24" \
     wine "$1/build/win/bench/pellaro_editor_bench.exe"
     wine "$1/build/win/bench/pellaro_notify_bench.exe"
     wine "$1/build/win/bench/pellaro_fight_bench.exe"' sh "$root"
+# The same start and warnings with Wine's server and every program on one
+# core: on two cores each question to the server may wake the other core,
+# which makes a busy thread's figures depend on the scheduler.
+echo "one core:"
+exec taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  "$root/scripts/wine-session.sh" "$root/build/win/wineprefix" sh -c '
+    wine "$1/build/win/bench/pellaro_scan_bench.exe" first
+    wine "$1/build/win/bench/pellaro_notify_bench.exe" latency
+    wine "$1/build/win/bench/pellaro_notify_bench.exe" logon' sh "$root"
