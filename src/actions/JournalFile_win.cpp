@@ -70,9 +70,13 @@ std::string ExactPath(const std::string& path) { return Narrow(LongPathForm(path
 bool JournalFile::Load(JournalText& journal, TKLog* log) const {
     WIN32_FILE_ATTRIBUTE_DATA info;
     if (!GetFileAttributesExW(Widen(Path()).c_str(), GetFileExInfoStandard, &info)) {
+        const DWORD error = GetLastError();
         cached_.reset();
         journal = {};
-        return GetLastError() == ERROR_FILE_NOT_FOUND || GetLastError() == ERROR_PATH_NOT_FOUND;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
+        LogAdd(log, "Removal journal : unable to read " + Path() + " : " + SystemErrorText(error),
+               kLogError);
+        return false;
     }
     const uint64_t size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
     const uint64_t time = (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
