@@ -138,6 +138,12 @@ HWND FindChildByClass(HWND parent, const std::string& className) {
     return FindWindowExW(parent, nullptr, Widen(className).c_str(), nullptr);
 }
 
+HWND WaitForChildByClass(HWND parent, const std::string& className, DWORD timeoutMs) {
+    HWND found = nullptr;
+    WaitUntil([&] { return (found = FindChildByClass(parent, className)) != nullptr; }, timeoutMs);
+    return found;
+}
+
 bool ClickButton(HWND parent, const std::string& caption) {
     HWND button = FindChildByText(parent, "Button", caption);
     if (!button) return false;

@@ -48,6 +48,9 @@ bool WaitUntil(Condition condition, DWORD timeoutMs) {
 std::string WindowText(HWND window);
 HWND FindChildByText(HWND parent, const std::string& className, const std::string& text);
 HWND FindChildByClass(HWND parent, const std::string& className);
+// The same, waited for: a window is found by its caption as soon as it is
+// made, before a dialog has made its controls.
+HWND WaitForChildByClass(HWND parent, const std::string& className, DWORD timeoutMs = 5000);
 bool ClickButton(HWND parent, const std::string& caption);
 void InvokeCommand(HWND window, int commandId);
 

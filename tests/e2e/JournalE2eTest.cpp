@@ -63,7 +63,8 @@ TEST(JournalE2e, RemoveQuitStartAgainRestore) {
         InvokeCommand(window, IDM_REMOVED);
         HWND dialog = WaitForTopWindow("Removed Entries", 10000, pellaro.id);
         ASSERT_NE(dialog, nullptr);
-        HWND removed = FindChildByClass(dialog, "SysListView32");
+        HWND removed = WaitForChildByClass(dialog, "SysListView32");
+        ASSERT_NE(removed, nullptr);
         ASSERT_TRUE(
             WaitUntil([&] { return ListViewFindRow(removed, 3, "PT Journal") >= 0; }, 5000));
         const int row = ListViewFindRow(removed, 3, "PT Journal");

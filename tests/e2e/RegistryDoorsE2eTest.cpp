@@ -273,7 +273,8 @@ TEST(RegistryDoorsE2e, EachPlaceIsWarnedAboutRemovedAndRestoredByteForByte) {
     InvokeCommand(running.window, IDM_REMOVED);
     HWND dialog = WaitForTopWindow("Removed Entries", 10000, running.process.id);
     ASSERT_NE(dialog, nullptr);
-    HWND removed = FindChildByClass(dialog, "SysListView32");
+    HWND removed = WaitForChildByClass(dialog, "SysListView32");
+    ASSERT_NE(removed, nullptr);
     // What the dialog was shown from, for a run where it shows nothing: the
     // program is stopped first, so that its log is saved.
     const auto journalAndLog = [&] {
