@@ -37,7 +37,8 @@ void MarkDisabledLines(const StartupLocation& location, bool wow64,
                        std::vector<std::string>& lines) {
     const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
     if (!place || lines.empty()) return;
-    RegKey key = OpenApprovalKey(*place, KEY_QUERY_VALUE, wow64);
+    // Through the key its sign holds open, when it does.
+    const LocationReadKey key({RootKey(place->root), place->keyPath, NativeView(wow64)});
     if (!key) return;
     // The switched-off names in one pass over the key (few, as a rule),
     // not one question per line.
