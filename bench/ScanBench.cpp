@@ -468,7 +468,9 @@ void Storm() {
 // What a logon pays inside the program: the first scan after a start (read
 // every location, judge against the last run's snapshot, fill the list)
 // against the steady poll's full read of every location, once the checks
-// of who made each program are over, plus the list's fill.
+// of who made each program are over, plus the list's fill; and against the
+// same read from nothing kept (its keys opened, the tasks and services read
+// in full), as a first read makes it.
 // An installed copy keeps its data folder, and with it the snapshot a
 // start judges against (a portable copy's exit takes it).
 void FirstScan() {
@@ -485,7 +487,7 @@ void FirstScan() {
         };
         ForgetEarlierRuns();   // a quiet first run: nothing of the data is asked about
         CloseAndPump(*run());  // the last run, whose snapshot the next start judges against
-        std::vector<double> first, read, fill;
+        std::vector<double> first, read, fresh, fill;
         for (int round = 0; round < 5; ++round) {
             auto dlg = run();
             first.push_back(dlg->LastScanMs() + dlg->LastFillMs());
@@ -498,13 +500,19 @@ void FirstScan() {
             } while (StillChecking(*dlg) &&
                      std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
             read.push_back(TimeMs([] { ReadStartupLocations(nullptr, IsWow64()); }));
+            // The same read as a first one makes it: opening each key itself,
+            // the tasks and services read in full.
+            ForgetWhatReadsKeep();
+            fresh.push_back(TimeMs([] { ReadStartupLocations(nullptr, IsWow64()); }));
             CloseAndPump(*dlg);
         }
         std::printf(
             "first scan after a start, %4d entries: %8.2f ms (list fill %.2f ms) against a "
-            "steady full read %8.2f ms plus the fill, ratio %.2f\n",
+            "steady full read %8.2f ms plus the fill, ratio %.2f; against a full read from "
+            "nothing kept %8.2f ms plus the fill, ratio %.2f\n",
             entries, Median(first), Median(fill), Median(read),
-            Median(first) / (Median(read) + Median(fill)));
+            Median(first) / (Median(read) + Median(fill)), Median(fresh),
+            Median(first) / (Median(fresh) + Median(fill)));
     }
 }
 

@@ -51,6 +51,9 @@ public:
         Read(location, wow64, log, problems, lines);
         return sign;
     }
+    // What the kind keeps between reads (caches, looked-up paths) goes: its
+    // next read is a full one, as after a start.
+    virtual void ForgetKept() const {}
     // Takes the entry away, its record in the journal first. `record`
     // holds the entry and the time; the adapter adds what restores it.
     virtual RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,

@@ -1,6 +1,9 @@
 #include "monitor/EntryKinds_win.h"
 
+#include <initializer_list>
+
 #include "monitor/FolderKind_win.h"
+#include "monitor/LocationKey_win.h"
 #include "monitor/RegistryKinds_win.h"
 #include "monitor/ServiceKind_win.h"
 #include "monitor/SubkeyKinds_win.h"
@@ -8,22 +11,45 @@
 
 namespace pellaro {
 
+namespace {
+
+struct Kinds {
+    KeyValuesKind keyValues;
+    OneValueKind oneValue;
+    FolderFileKind folderFile;
+    ServiceKind service;
+    TaskKind task;
+    SubkeyValueKind subkeyValue;
+};
+
+const Kinds& AllKinds() {
+    static const Kinds kinds;
+    return kinds;
+}
+
+}  // namespace
+
 const EntryKind& KindOf(const StartupLocation& location) {
-    static const KeyValuesKind keyValues;
-    static const OneValueKind oneValue;
-    static const FolderFileKind folderFile;
-    static const ServiceKind service;
-    static const TaskKind task;
-    static const SubkeyValueKind subkeyValue;
+    const Kinds& kinds = AllKinds();
     switch (location.kind) {
-        case LocationKind::kRegistry: return keyValues;
-        case LocationKind::kRegistryValue: return oneValue;
-        case LocationKind::kFolder: return folderFile;
-        case LocationKind::kService: return service;
-        case LocationKind::kTask: return task;
-        case LocationKind::kSubkeyValue: return subkeyValue;
+        case LocationKind::kRegistry: return kinds.keyValues;
+        case LocationKind::kRegistryValue: return kinds.oneValue;
+        case LocationKind::kFolder: return kinds.folderFile;
+        case LocationKind::kService: return kinds.service;
+        case LocationKind::kTask: return kinds.task;
+        case LocationKind::kSubkeyValue: return kinds.subkeyValue;
     }
-    return keyValues;
+    return kinds.keyValues;
+}
+
+void ForgetWhatReadsKeep() {
+    const Kinds& kinds = AllKinds();
+    for (const EntryKind* kind : std::initializer_list<const EntryKind*>{
+             &kinds.keyValues, &kinds.oneValue, &kinds.folderFile, &kinds.service, &kinds.task,
+             &kinds.subkeyValue}) {
+        kind->ForgetKept();
+    }
+    ReleaseHeldKeys();
 }
 
 }  // namespace pellaro

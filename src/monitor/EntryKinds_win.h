@@ -7,5 +7,8 @@
 namespace pellaro {
 
 const EntryKind& KindOf(const StartupLocation& location);
+// Every kind forgets what it keeps between reads, and the keys the signs
+// hold open are closed: the next reads are full ones, as after a start.
+void ForgetWhatReadsKeep();
 
 }  // namespace pellaro

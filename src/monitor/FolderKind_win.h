@@ -12,6 +12,7 @@ public:
     void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,
               std::vector<std::string>& lines) const override;
     WatchTarget Watch(const StartupLocation& location, bool wow64) const override;
+    void ForgetKept() const override { paths_ = StartupFolderPaths(); }
     std::optional<std::string> Sign(const StartupLocation& location, bool wow64,
                                     uint64_t settledBefore) const override;
     std::optional<std::string> ReadSigned(const StartupLocation& location, bool wow64,

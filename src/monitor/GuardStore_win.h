@@ -8,7 +8,7 @@
 #include "actions/JournalFile_win.h"
 #include "monitor/GuardPorts.h"
 #include "monitor/ProgramChecker_win.h"
-#include "monitor/LocationKey_win.h"
+#include "monitor/EntryKinds_win.h"
 #include "monitor/WatchedLocations_win.h"
 #include "monitor/RecurringProblems.h"
 
@@ -17,9 +17,9 @@ namespace pellaro {
 class WinGuardStore : public GuardStore {
 public:
     explicit WinGuardStore(std::string programPath) : programPath_(std::move(programPath)) {}
-    // The keys its signs held open go with it: a new window, as a new
-    // start, opens them anew.
-    ~WinGuardStore() override { ReleaseHeldKeys(); }
+    // What its reads kept (the keys its signs held open, the kinds' caches)
+    // goes with it: a new window reads as a new start does.
+    ~WinGuardStore() override { ForgetWhatReadsKeep(); }
 
     // Start-up has found the data folder (ending with a backslash) and asked
     // the machine's bitness, once.

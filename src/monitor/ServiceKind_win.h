@@ -20,6 +20,7 @@ public:
     void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,
               std::vector<std::string>& lines) const override;
     WatchTarget Watch(const StartupLocation& location, bool wow64) const override;
+    void ForgetKept() const override { stale_ = true; }
     RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,
                          RemovalRecord record, const JournalFile& journal, TKLog* log,
                          bool wow64) const override;

@@ -114,6 +114,11 @@ void TaskKind::Read(const StartupLocation& location, bool, TKLog* log, Recurring
     lines.insert(lines.end(), cached_.begin(), cached_.end());
 }
 
+void TaskKind::ForgetKept() const {
+    stale_ = true;
+    reader_ = TaskReader();
+}
+
 // Every task folder, each with a watch of its own (a watch of the whole
 // tree does not see into subfolders under Wine). From a 32-bit process on
 // 64-bit Windows the watcher's thread, which keeps redirection on, reaches

@@ -26,6 +26,7 @@ public:
     void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,
               std::vector<std::string>& lines) const override;
     WatchTarget Watch(const StartupLocation& location, bool wow64) const override;
+    void ForgetKept() const override;
     RemovalResult Remove(const StartupLocation& location, const TSuEntry& entry,
                          RemovalRecord record, const JournalFile& journal, TKLog* log,
                          bool wow64) const override;
