@@ -69,7 +69,7 @@ std::optional<std::string> KeySign(const LocationKey& place, bool subkeys, uint6
 
 void ReleaseHeldKeys() { Held().clear(); }
 
-LocationReadKey::LocationReadKey(const LocationKey& place, LONG* status) {
+LocationReadKey::LocationReadKey(const LocationKey& place, LONG* status) : place_(place) {
     const auto found = Held().find(HeldId(place));
     if (found != Held().end()) {
         held_ = found->second.get();
@@ -77,6 +77,14 @@ LocationReadKey::LocationReadKey(const LocationKey& place, LONG* status) {
         return;
     }
     opened_ = OpenKey(place.root, place.path, kReadAccess | place.view, status);
+}
+
+bool LocationReadKey::ReopenHeld() {
+    if (!held_) return false;
+    held_ = nullptr;
+    Held().erase(HeldId(place_));
+    opened_ = OpenKey(place_.root, place_.path, kReadAccess | place_.view);
+    return static_cast<bool>(opened_);
 }
 
 }  // namespace pellaro

@@ -50,16 +50,20 @@ void ReleaseHeldKeys();
 
 // A location's key to read it through: the one KeySign holds open, when it
 // holds one (a sign and the read after it then open the key once), else
-// opened now with kReadAccess; `status` as OpenKey gives it. A key deleted
-// since its sign reads as empty, as one that is gone. The scan's thread
-// only, as KeySign.
+// opened now with kReadAccess; `status` as OpenKey gives it. The scan's
+// thread only, as KeySign.
 class LocationReadKey {
 public:
     explicit LocationReadKey(const LocationKey& place, LONG* status = nullptr);
     HKEY get() const { return held_ ? held_ : opened_.get(); }
     explicit operator bool() const { return get() != nullptr; }
+    // A held key deleted since its sign (and maybe made again) fails every
+    // read: the key there now is opened in its place. False when the key
+    // was not a held one, or none can be opened now.
+    bool ReopenHeld();
 
 private:
+    LocationKey place_;
     HKEY held_ = nullptr;
     RegKey opened_;
 };

@@ -177,7 +177,7 @@ void OneValueKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
                         RecurringProblems* problems, std::vector<std::string>& lines) const {
     const LocationKey place = KeyOf(location, wow64);
     LONG status = ERROR_SUCCESS;
-    const LocationReadKey key(place, &status);
+    RegKey key = OpenKey(place.root, place.path, kReadAccess | place.view, &status);
     if (!key) {
         // Many machines have no such key at all: only a refusal is told.
         if (status != ERROR_FILE_NOT_FOUND) {

@@ -66,23 +66,29 @@ void ReadRunKey(const std::string& tag, HKEY root, const std::string& keyPath, b
                 TKLog* log, std::vector<std::string>& lines, RecurringProblems* problems) {
     const LocationKey place{root, keyPath, NativeView(wow64)};
     const std::string keyText = place.Text();
-    const LocationReadKey key(place);
+    LocationReadKey key(place);
     if (!key) {
         LogProblem(log, problems, "Unable to open " + keyText);
         return;
     }
-    ForEachValue(
-        key.get(), [&](std::wstring_view name, DWORD type, std::string_view data, bool whole) {
-            if (!whole) {
-                AppendStringValues(tag, key.get(), keyText, {std::wstring(name)}, log, lines);
-                return;
-            }
-            // Windows runs REG_EXPAND_SZ values too, with their variables
-            // expanded; they are listed as stored, so that their lines stay
-            // stable.
-            if (type != REG_SZ && type != REG_EXPAND_SZ) return;
-            lines.push_back(EntryToLine({tag, Narrow(name), StringOfRawData(data)}));
-        });
+    std::vector<std::string> read;
+    const auto readValues = [&] {
+        read.clear();
+        return ForEachValue(
+            key.get(), [&](std::wstring_view name, DWORD type, std::string_view data, bool whole) {
+                if (!whole) {
+                    AppendStringValues(tag, key.get(), keyText, {std::wstring(name)}, log, read);
+                    return;
+                }
+                // Windows runs REG_EXPAND_SZ values too, with their variables
+                // expanded; they are listed as stored, so that their lines stay
+                // stable.
+                if (type != REG_SZ && type != REG_EXPAND_SZ) return;
+                read.push_back(EntryToLine({tag, Narrow(name), StringOfRawData(data)}));
+            });
+    };
+    if (!readValues() && key.ReopenHeld()) readValues();
+    lines.insert(lines.end(), read.begin(), read.end());
 }
 
 namespace {

@@ -38,15 +38,19 @@ void MarkDisabledLines(const StartupLocation& location, bool wow64,
     const std::optional<ApprovalPlace> place = ApprovalPlaceOf(location.tag);
     if (!place || lines.empty()) return;
     // Through the key its sign holds open, when it does.
-    const LocationReadKey key({RootKey(place->root), place->keyPath, NativeView(wow64)});
+    LocationReadKey key({RootKey(place->root), place->keyPath, NativeView(wow64)});
     if (!key) return;
     // The switched-off names in one pass over the key (few, as a rule),
     // not one question per line.
     std::vector<std::wstring> off;
-    ForEachValue(key.get(),
-                 [&](std::wstring_view name, DWORD type, std::string_view data, bool whole) {
-                     if (whole && SaysDisabled(type, std::string(data))) off.emplace_back(name);
-                 });
+    const auto readSwitches = [&] {
+        off.clear();
+        return ForEachValue(
+            key.get(), [&](std::wstring_view name, DWORD type, std::string_view data, bool whole) {
+                if (whole && SaysDisabled(type, std::string(data))) off.emplace_back(name);
+            });
+    };
+    if (!readSwitches() && key.ReopenHeld()) readSwitches();
     if (off.empty()) return;
     for (std::string& line : lines) {
         const std::wstring name = Widen(LineToEntry(line).Name);

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "app/LogEnvironment_win.h"
 #include "app/U_ZaltUtils.h"
+#include "monitor/LocationKey_win.h"
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
 #include "win32/Registry.h"
@@ -208,6 +209,30 @@ TEST(ReadStartupFolder, AnUnreadableShortcutIsLoggedOncePerAppearance) {
     RegDeleteKeyW(HKEY_CURRENT_USER, L"SOFTWARE\\PellaroComesAndGoes");
     for (int i = 0; i < 3; ++i) scan();
     EXPECT_EQ(Messages(*log.get()).size(), 4u) << "back again: logged again, once";
+}
+
+// The read goes through the key its sign holds open; one deleted and made
+// again between the sign and the read is read as it is now.
+TEST(ReadRunKey, AKeyMadeAgainSinceItsSignIsReadAsItIsNow) {
+    const std::string path = "SOFTWARE\\PellaroMadeAgain";
+    const auto write = [&](const wchar_t* name) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, nullptr, 0,
+                                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const wchar_t data[] = L"C:\\x.exe";
+        RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data), sizeof data);
+        RegCloseKey(key);
+    };
+    write(L"PT Before");
+    ASSERT_TRUE(KeySign({HKEY_CURRENT_USER, path, NativeView(true)}, false, ~0ull));
+    RegDeleteTreeW(HKEY_CURRENT_USER, Widen(path).c_str());
+    write(L"PT After");
+    std::vector<std::string> lines;
+    ReadRunKey("HKCU:Run", HKEY_CURRENT_USER, path, true, nullptr, lines);
+    EXPECT_EQ(lines, std::vector<std::string>{"HKCU:Run\tPT After\tC:\\x.exe"});
+    ReleaseHeldKeys();
+    RegDeleteTreeW(HKEY_CURRENT_USER, Widen(path).c_str());
 }
 
 // Any enumeration error ends the walk over subkeys (an invalid handle fails
