@@ -129,11 +129,8 @@ std::string ExpandVariables(const std::string& text) {
     return Narrow(expanded);
 }
 
-RegKey OpenShellFoldersKey(KnownFolder folder) {
-    return OpenKey(folder == KnownFolder::kStartupCommon ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER,
-                   std::string("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\"
-                               "User Shell Folders"),
-                   KEY_QUERY_VALUE | NativeView());
+HKEY ShellFoldersRoot(KnownFolder folder) {
+    return folder == KnownFolder::kStartupCommon ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
 // Read afresh each time, since a program may move the folder at any moment
@@ -141,7 +138,8 @@ RegKey OpenShellFoldersKey(KnownFolder folder) {
 // machine's value under Wine). Windows writes these values as REG_EXPAND_SZ;
 // a REG_SZ one is taken too.
 std::string StartupFolderValue(KnownFolder folder) {
-    RegKey key = OpenShellFoldersKey(folder);
+    RegKey key =
+        OpenKey(ShellFoldersRoot(folder), kShellFoldersPath, KEY_QUERY_VALUE | NativeView());
     std::string data;
     if (!key ||
         ReadStringValue(key.get(),

@@ -26,10 +26,13 @@ const char* RootKeyShortName(HKEY root);
 enum class FolderLookUp { kExisting, kEvenIfMissing };
 std::string GetSpecialFolderPath(KnownFolder folder, FolderLookUp lookUp = FolderLookUp::kExisting);
 // The "User Shell Folders" key (native view) whose value names a Startup
-// folder (kStartupCommon or kStartupUser), and that folder as its value
-// names it, expanded, without a trailing backslash; empty when there is
-// none. GetSpecialFolderPath gives it whenever the folder exists.
-RegKey OpenShellFoldersKey(KnownFolder startupFolder);
+// folder (kStartupCommon or kStartupUser): its root and path; and that
+// folder as its value names it, expanded, without a trailing backslash;
+// empty when there is none. GetSpecialFolderPath gives it whenever the
+// folder exists.
+inline constexpr char kShellFoldersPath[] =
+    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+HKEY ShellFoldersRoot(KnownFolder startupFolder);
 std::string StartupFolderValue(KnownFolder startupFolder);
 // The system folder, looked up once: it does not change while the program
 // runs, and the scan asks for it every 2000 ms.

@@ -2,6 +2,7 @@
 
 #include "app/U_ZaltUtils_win.h"
 #include "actions/FileUtils_win.h"
+#include "monitor/LocationKey_win.h"
 
 namespace pellaro {
 
@@ -13,12 +14,11 @@ namespace pellaro {
 // shows at the next call.
 std::string StartupFolderPaths::Path(KnownFolder folder, uint64_t settledBefore) {
     Kept& kept = kept_[folder == KnownFolder::kStartupCommon ? 1 : 0];
-    if (!kept.key) kept.key = OpenShellFoldersKey(folder);
+    // The key held open as every location's (KeySign).
     const std::optional<std::string> keySign =
-        kept.key ? KeyChangeSign(kept.key.get(), false, settledBefore) : std::nullopt;
+        KeySign({ShellFoldersRoot(folder), kShellFoldersPath, NativeView()}, false, settledBefore);
     if (keySign && keySign == kept.keySign && WideDirectoryExists(kept.path)) return kept.path;
     kept.keySign.reset();
-    if (!keySign) kept.key.reset();  // deleted, or written just now: opened afresh
     std::string path = GetSpecialFolderPath(folder);
     if (keySign && !path.empty() && path == StartupFolderValue(folder)) {
         kept.keySign = keySign;

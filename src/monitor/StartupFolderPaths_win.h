@@ -10,7 +10,6 @@
 #include <string>
 
 #include "app/KnownFolder.h"
-#include "win32/Registry.h"
 
 namespace pellaro {
 
@@ -23,7 +22,6 @@ public:
 
 private:
     struct Kept {
-        RegKey key;  // held open: a key deleted meanwhile fails the question
         std::optional<std::string> keySign;  // none: nothing kept
         std::string path;
     };
