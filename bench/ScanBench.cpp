@@ -201,22 +201,23 @@ void ForgetEarlierRuns() {
     DeleteFileW(Widen(GetDataFolder(ProgramPath(), kAppTitle) + kSnapshotFile).c_str());
 }
 
-// Automatic services of the prefix for the benchmark's lifetime.
+// Services of the prefix for the benchmark's lifetime, automatic unless
+// told, named from `first` on.
 struct Services {
     SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
     std::vector<SC_HANDLE> made;
-    explicit Services(int count) {
-        for (int i = 0; manager && i < count; ++i) {
+    explicit Services(int count, DWORD start = SERVICE_AUTO_START, int first = 0) {
+        for (int i = first; manager && i < first + count; ++i) {
             const std::wstring name = L"PB Service " + std::to_wstring(i);
             const std::wstring path = L"C:\\pb\\service" + std::to_wstring(i) + L".exe";
             if (SC_HANDLE old = OpenServiceW(manager, name.c_str(), DELETE)) {
                 DeleteService(old);
                 CloseServiceHandle(old);
             }
-            if (SC_HANDLE service = CreateServiceW(
-                    manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
-                    SERVICE_WIN32_OWN_PROCESS, SERVICE_AUTO_START, SERVICE_ERROR_IGNORE,
-                    path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)) {
+            if (SC_HANDLE service =
+                    CreateServiceW(manager, name.c_str(), name.c_str(), SERVICE_ALL_ACCESS,
+                                   SERVICE_WIN32_OWN_PROCESS, start, SERVICE_ERROR_IGNORE,
+                                   path.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr)) {
                 made.push_back(service);
             }
         }
@@ -516,6 +517,34 @@ void FirstScan() {
     }
 }
 
+// A first read of the services and the tasks, which the steady poll reads
+// again only after a change, at about the size of a Windows machine's:
+// 200 automatic services beside 400 started on demand or disabled (Windows
+// keeps its drivers there too), and 150 tasks. Each a median of 9 reads
+// from nothing kept.
+void ColdReads() {
+    const Services automatic(200);
+    const Services onDemand(300, SERVICE_DEMAND_START, 200);
+    const Services disabled(100, SERVICE_DISABLED, 500);
+    const TaskFiles tasks(150);
+    for (const char* tag : {"Service", "Task"}) {
+        const StartupLocation& location =
+            *std::find_if(StartupLocations().begin(), StartupLocations().end(),
+                          [&](const StartupLocation& l) { return std::string(l.tag) == tag; });
+        std::vector<double> times;
+        size_t count = 0;
+        for (int round = 0; round < 9; ++round) {
+            ForgetWhatReadsKeep();
+            std::vector<std::string> lines;
+            times.push_back(TimeMs(
+                [&] { KindOf(location).Read(location, IsWow64(), nullptr, nullptr, lines); }));
+            count = lines.size();
+        }
+        std::printf("a first read of the %-7s kind (%zu entries): %8.2f ms\n", tag, count,
+                    Median(times));
+    }
+}
+
 // Where a quiet poll's time goes at 50 entries: each location's sign (what
 // the poll asks before it reads anything) as a median over 41 rounds, once
 // every change has settled, the read of each location that gives no sign,
@@ -585,8 +614,9 @@ std::vector<std::string> ListLines(const char* kind, int count) {
 }  // namespace
 
 // "signed" as the argument measures the checks of who made the programs
-// alone, "first" the first scan after a start alone, "storm" the storm
-// alone.
+// alone, "first" the first scan after a start alone, "cold" the first
+// reads of services and tasks alone, "poll" where a quiet poll's time goes,
+// "storm" the storm alone.
 int wmain(int argc, wchar_t** argv) {
     CoInitialize(nullptr);
     if (argc > 1 && std::wstring(argv[1]) == L"signed") {
@@ -596,6 +626,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc > 1 && std::wstring(argv[1]) == L"first") {
         FirstScan();
+        CoUninitialize();
+        return 0;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"cold") {
+        ColdReads();
         CoUninitialize();
         return 0;
     }
@@ -670,6 +705,7 @@ int wmain(int argc, wchar_t** argv) {
         }
         measure();
     });
+    ColdReads();
     FirstScan();
     Storm();
     CoUninitialize();

@@ -31,11 +31,13 @@ bool ReadDword(HKEY key, const wchar_t* name, uint32_t& value) {
 }
 
 // A service's facts from its key; false when the key cannot be read or has
-// no start type.
+// no start type. Only the start type of a service that does not start by
+// itself: it is no entry, and most services are such.
 bool ReadFacts(HKEY services, const std::wstring& name, ServiceFacts& facts) {
     RegKey key = OpenKey(services, name, KEY_QUERY_VALUE);
     if (!key || !ReadDword(key.get(), L"Start", facts.start)) return false;
     facts.name = Narrow(name);
+    if (!StartsByItself(facts.start)) return true;
     uint32_t delayed = 0;
     facts.delayed = ReadDword(key.get(), L"DelayedAutostart", delayed) && delayed == 1;
     ReadDword(key.get(), L"Type", facts.type);

@@ -37,8 +37,9 @@ std::vector<std::string> TaskFilesIn(const std::string& folderPath, bool recursi
 // folder's tasks.
 class TaskReader::Visit {
 public:
-    Visit(TaskReader& reader, const TaskService& scheduler, TKLog* log, RecurringProblems* problems)
-        : reader_(reader), scheduler_(scheduler), log_(log), problems_(problems) {}
+    Visit(TaskReader& reader, const TaskService& scheduler, const TaskXmlParser& parser, TKLog* log,
+          RecurringProblems* problems)
+        : reader_(reader), scheduler_(scheduler), parser_(parser), log_(log), problems_(problems) {}
 
     void Folder(ITaskFolder* folder, const std::string& path, int depth) {
         ComPtr<IRegisteredTaskCollection> tasks;
@@ -82,7 +83,7 @@ public:
 
     void Task(const std::string& path, IRegisteredTask* task) {
         if (std::optional<std::wstring> text = scheduler_.Definition(path, task)) {
-            reader_.Take(path, std::move(*text), log_, problems_);
+            reader_.Take(path, std::move(*text), parser_, log_, problems_);
         } else {
             LogProblem(log_, problems_, "Unable to read the task " + path);
         }
@@ -91,6 +92,7 @@ public:
 private:
     TaskReader& reader_;
     const TaskService& scheduler_;
+    const TaskXmlParser& parser_;
     TKLog* log_;
     RecurringProblems* problems_;
 };
@@ -99,11 +101,12 @@ std::vector<ReadTask> TaskReader::ReadAll(TKLog* log, RecurringProblems* problem
     read_.clear();
     seen_.clear();
     const TaskService scheduler;
+    const TaskXmlParser parser;
     ComPtr<ITaskFolder> root;
     HRESULT status = scheduler.Status();
     if (SUCCEEDED(status)) status = scheduler.Service()->GetFolder(Bstr(L"\\").get(), root.put());
     if (SUCCEEDED(status)) {
-        Visit(*this, scheduler, log, problems).Folder(root.get(), "", 0);
+        Visit(*this, scheduler, parser, log, problems).Folder(root.get(), "", 0);
     } else {
         LogProblem(log, problems,
                    Win32Error("Unable to reach the Task Scheduler, reading the task files",
@@ -111,7 +114,7 @@ std::vector<ReadTask> TaskReader::ReadAll(TKLog* log, RecurringProblems* problem
                        .what());
         for (const std::string& path : TaskFilesIn("", true)) {
             if (std::optional<std::wstring> text = TaskFileText(path)) {
-                Take(path, std::move(*text), log, problems);
+                Take(path, std::move(*text), parser, log, problems);
             } else {
                 LogProblem(log, problems, "Unable to read the task " + path);
             }
@@ -121,15 +124,15 @@ std::vector<ReadTask> TaskReader::ReadAll(TKLog* log, RecurringProblems* problem
     return std::move(read_);
 }
 
-void TaskReader::Take(const std::string& path, std::wstring text, TKLog* log,
-                      RecurringProblems* problems) {
+void TaskReader::Take(const std::string& path, std::wstring text, const TaskXmlParser& parser,
+                      TKLog* log, RecurringProblems* problems) {
     Parsed parsed;
     const auto earlier = parsed_.find(path);
     if (earlier != parsed_.end() && earlier->second.text == text) {
         parsed = std::move(earlier->second);
     } else {
         std::string problem;
-        parsed.facts = ParseTaskXml(text, &problem);
+        parsed.facts = parser.Parse(text, &problem);
         parsed.text = std::move(text);
         if (!parsed.facts) {
             LogProblem(log, problems, "Unable to read the task " + path + " (" + problem + ")");

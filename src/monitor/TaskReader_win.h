@@ -14,6 +14,7 @@
 #include "app/U_Log.h"
 #include "monitor/RecurringProblems.h"
 #include "monitor/TaskRules.h"
+#include "monitor/TaskXml_win.h"
 
 namespace pellaro {
 
@@ -30,7 +31,8 @@ public:
 private:
     class Visit;
     // A task's definition, parsed again only when its text changed.
-    void Take(const std::string& path, std::wstring text, TKLog* log, RecurringProblems* problems);
+    void Take(const std::string& path, std::wstring text, const TaskXmlParser& parser, TKLog* log,
+              RecurringProblems* problems);
 
     struct Parsed {
         std::wstring text;

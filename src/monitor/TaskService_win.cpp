@@ -9,7 +9,20 @@
 
 namespace pellaro {
 
-std::string TasksFolder() { return SystemFolder() + "\\Tasks"; }
+// Spelled as its folder lists it: Wine finds a name whose case differs from
+// the disk's by listing the folder above it, which for System32 costs more
+// than reading a task file, at every file of every read.
+std::string TasksFolder() {
+    static const std::string folder = [] {
+        FsRedirectionOff redirectionOff;
+        WIN32_FIND_DATAW data;
+        const HANDLE find = FindFirstFileW(Widen(SystemFolder() + "\\Tasks").c_str(), &data);
+        if (find == INVALID_HANDLE_VALUE) return SystemFolder() + "\\Tasks";
+        FindClose(find);
+        return SystemFolder() + "\\" + Narrow(data.cFileName);
+    }();
+    return folder;
+}
 
 std::optional<std::wstring> TaskFileText(const std::string& taskPath) {
     std::string bytes;

@@ -1,8 +1,5 @@
 #include "monitor/TaskXml_win.h"
 
-#include <msxml2.h>
-
-#include "win32/Handles.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -53,17 +50,23 @@ void ForEachNode(IXMLDOMNode* node, const wchar_t* query, Visit visit) {
 
 }  // namespace
 
-std::optional<TaskFacts> ParseTaskXml(std::wstring_view xml, std::string* problem) {
-    if (xml.starts_with(L'\xFEFF')) xml.remove_prefix(1);
-    ComPtr<IXMLDOMDocument2> document;
+TaskXmlParser::TaskXmlParser() {
     if (FAILED(CoCreateInstance(kDomDocument60, nullptr, CLSCTX_INPROC_SERVER, kDomDocument2,
-                                document.out()))) {
+                                document_.out()))) {
+        return;
+    }
+    document_->put_async(VARIANT_FALSE);
+    document_->put_resolveExternals(VARIANT_FALSE);
+    document_->put_validateOnParse(VARIANT_FALSE);
+}
+
+std::optional<TaskFacts> TaskXmlParser::Parse(std::wstring_view xml, std::string* problem) const {
+    if (!document_) {
         if (problem) *problem = "MSXML 6 is not available";
         return std::nullopt;
     }
-    document->put_async(VARIANT_FALSE);
-    document->put_resolveExternals(VARIANT_FALSE);
-    document->put_validateOnParse(VARIANT_FALSE);
+    if (xml.starts_with(L'\xFEFF')) xml.remove_prefix(1);
+    IXMLDOMDocument2* document = document_.get();
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (document->loadXML(Bstr(std::wstring(xml)).get(), &loaded) != S_OK || !loaded) {
         if (problem) *problem = "not a task's XML";
@@ -103,6 +106,10 @@ std::optional<TaskFacts> ParseTaskXml(std::wstring_view xml, std::string* proble
         facts.actions.push_back({ChildText(exec, L"t:Command"), ChildText(exec, L"t:Arguments")});
     });
     return facts;
+}
+
+std::optional<TaskFacts> ParseTaskXml(std::wstring_view xml, std::string* problem) {
+    return TaskXmlParser().Parse(xml, problem);
 }
 
 }  // namespace pellaro

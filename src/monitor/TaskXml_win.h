@@ -7,12 +7,27 @@
 #include <string>
 #include <string_view>
 
+#include <msxml2.h>
+
 #include "monitor/TaskRules.h"
+#include "win32/Handles.h"
 
 namespace pellaro {
 
-// None, with the reason in `problem`, for text that is no task definition.
-// A byte-order mark before the text is allowed.
+// One document for many definitions: making a document costs about as much
+// as reading a task (the class is looked up in the registry each time).
+class TaskXmlParser {
+public:
+    TaskXmlParser();
+    // None, with the reason in `problem`, for text that is no task
+    // definition. A byte-order mark before the text is allowed.
+    std::optional<TaskFacts> Parse(std::wstring_view xml, std::string* problem = nullptr) const;
+
+private:
+    ComPtr<IXMLDOMDocument2> document_;
+};
+
+// One definition, with a document of its own.
 std::optional<TaskFacts> ParseTaskXml(std::wstring_view xml, std::string* problem = nullptr);
 
 }  // namespace pellaro

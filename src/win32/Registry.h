@@ -30,8 +30,8 @@ std::vector<std::wstring> SubkeyNames(HKEY key);
 
 enum class StringValue { kFound, kOtherType, kMissing };
 // A REG_SZ value (REG_EXPAND_SZ too when `expandToo`, unexpanded) read
-// whole, up to its first NUL; retries when it grows between the size query
-// and the read. `text` is left alone unless the value is found.
+// whole (as ReadRawValue reads), up to its first NUL. `text` is left alone
+// unless the value is found.
 StringValue ReadStringValue(HKEY key, const std::wstring& name, std::string& text,
                             bool expandToo = false);
 

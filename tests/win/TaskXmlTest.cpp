@@ -76,3 +76,34 @@ TEST(TaskXml, TextThatIsNoTaskIsRefusedWithAReason) {
         EXPECT_FALSE(problem.empty()) << text;
     }
 }
+
+TEST(TaskXml, OneParserReadsDefinitionsInTurnEachAsItsOwn) {
+    const std::string logon = Task(
+        "<Triggers><LogonTrigger/></Triggers><Actions><Exec><Command>C:\\a.exe</Command>"
+        "</Exec></Actions>");
+    const std::string boot = Task(
+        "<Triggers><BootTrigger/></Triggers><Actions><Exec><Command>C:\\b.exe</Command>"
+        "<Arguments>/b</Arguments></Exec></Actions>");
+    const struct {
+        std::string xml;
+        std::vector<std::string> triggers;  // none when the text is no task
+        std::string command;
+    } turns[] = {
+        {logon, {"at logon"}, "C:\\a.exe"},  {"<Other/>", {}, ""},
+        {boot, {"at boot"}, "C:\\b.exe /b"}, {"<Task", {}, ""},
+        {logon, {"at logon"}, "C:\\a.exe"},
+    };
+    const TaskXmlParser parser;
+    for (const auto& turn : turns) {
+        std::string problem;
+        const std::optional<TaskFacts> facts = parser.Parse(Widen(turn.xml), &problem);
+        if (turn.triggers.empty()) {
+            EXPECT_FALSE(facts) << turn.xml;
+            EXPECT_FALSE(problem.empty()) << turn.xml;
+            continue;
+        }
+        ASSERT_TRUE(facts) << turn.xml << ": " << problem;
+        EXPECT_EQ(facts->triggers, turn.triggers) << turn.xml;
+        EXPECT_EQ(TaskCommand(facts->actions), turn.command) << turn.xml;
+    }
+}
