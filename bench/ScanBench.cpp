@@ -31,6 +31,7 @@
 #include "lists/ListFile.h"
 #include "actions/FileUtils_win.h"
 #include "monitor/EntryKinds_win.h"
+#include "monitor/EntryListView_win.h"
 #include "monitor/LocationKey_win.h"
 #include "monitor/StartupApproval_win.h"
 #include "monitor/PloFct.h"
@@ -545,6 +546,48 @@ void ColdReads() {
     }
 }
 
+// The publisher and description cells of 1,000 rows refreshed as the checks
+// of who made each program end: 60 refreshes, each bringing 15 publishers of
+// six makers (the window refreshes at most four times a second).
+void FactsRefresh() {
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
+                                  600, nullptr, nullptr, nullptr, nullptr);
+    HWND handle = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0,
+                                  880, 560, parent, nullptr, nullptr, nullptr);
+    AddEntryColumns(handle, 100, true);
+    EntryListView list;
+    list.Attach(handle);
+    std::map<std::string, std::string> publishers;
+    list.SetFactsSource([&](const TSuEntry& entry) {
+        ProgramFacts facts;
+        if (const auto publisher = publishers.find(entry.Name); publisher != publishers.end()) {
+            facts.signature = Signature::kVerified;
+            facts.publisher = publisher->second;
+            facts.description = "Updater";
+        }
+        return facts;
+    });
+    std::vector<TSuEntry> rows;
+    for (int i = 0; i < 1000; ++i) {
+        rows.push_back({"HKCU:Run", "PB Row " + std::to_string(i), "C:\\pb\\x.exe"});
+    }
+    list.Rebuild(rows);
+    const char* makers[] = {"Microsoft Corporation",           "Google LLC",  "Adobe Inc.", "Valve",
+                            "Zoom Video Communications, Inc.", "Dropbox, Inc"};
+    std::vector<double> times;
+    for (int turn = 0; turn < 60; ++turn) {
+        for (int i = 0; i < 15; ++i) {
+            publishers["PB Row " + std::to_string(turn * 15 + i)] = makers[(turn * 7 + i) % 6];
+        }
+        times.push_back(TimeMs([&] { list.RefreshFacts(); }));
+    }
+    double total = 0;
+    for (const double time : times) total += time;
+    std::printf("facts of 1,000 rows refreshed 60 times: median %.2f ms, all %.1f ms\n",
+                Median(times), total);
+    DestroyWindow(parent);
+}
+
 // Where a quiet poll's time goes at 50 entries: each location's sign (what
 // the poll asks before it reads anything) as a median over 41 rounds, once
 // every change has settled, the read of each location that gives no sign,
@@ -615,7 +658,8 @@ std::vector<std::string> ListLines(const char* kind, int count) {
 
 // "signed" as the argument measures the checks of who made the programs
 // alone, "first" the first scan after a start alone, "cold" the first
-// reads of services and tasks alone, "poll" where a quiet poll's time goes,
+// reads of services and tasks alone, "refresh" the refresh of the list's
+// publishers alone, "poll" where a quiet poll's time goes,
 // "storm" the storm alone.
 int wmain(int argc, wchar_t** argv) {
     CoInitialize(nullptr);
@@ -626,6 +670,11 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (argc > 1 && std::wstring(argv[1]) == L"first") {
         FirstScan();
+        CoUninitialize();
+        return 0;
+    }
+    if (argc > 1 && std::wstring(argv[1]) == L"refresh") {
+        FactsRefresh();
         CoUninitialize();
         return 0;
     }
@@ -706,6 +755,7 @@ int wmain(int argc, wchar_t** argv) {
         measure();
     });
     ColdReads();
+    FactsRefresh();
     FirstScan();
     Storm();
     CoUninitialize();

@@ -38,5 +38,6 @@ exec taskset -c 0 xvfb-run -a -s "-screen 0 1280x1024x24" \
   "$root/scripts/wine-session.sh" "$root/build/win/wineprefix" sh -c '
     wine "$1/build/win/bench/pellaro_scan_bench.exe" first
     wine "$1/build/win/bench/pellaro_scan_bench.exe" cold
+    wine "$1/build/win/bench/pellaro_scan_bench.exe" refresh
     wine "$1/build/win/bench/pellaro_notify_bench.exe" latency
     wine "$1/build/win/bench/pellaro_notify_bench.exe" logon' sh "$root"

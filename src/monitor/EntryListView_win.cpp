@@ -1,6 +1,7 @@
 #include "monitor/EntryListView_win.h"
 
 #include <algorithm>
+#include <map>
 
 #include "app/Settings_win.h"
 #include "app/U_ZaltUtils.h"
@@ -44,31 +45,60 @@ void SizeColumnsToContent(HWND listView) {
     }
 }
 
-// The rows that hold each column's widest text, as the list's font draws
-// it, in row order.
-std::vector<size_t> WidestRows(HWND listView, const std::vector<std::vector<std::wstring>>& cells) {
-    std::vector<size_t> widest;
-    std::vector<LONG> widths;
-    HDC dc = GetDC(listView);
-    const HGDIOBJ font =
-        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(listView, WM_GETFONT, 0, 0)));
+// Texts as wide as the list's font draws them (a few microseconds each;
+// the list's own sizing takes several per cell).
+class TextWidths {
+public:
+    explicit TextWidths(HWND listView) : listView_(listView), dc_(GetDC(listView)) {
+        font_ =
+            SelectObject(dc_, reinterpret_cast<HGDIOBJ>(SendMessageW(listView, WM_GETFONT, 0, 0)));
+    }
+    ~TextWidths() {
+        SelectObject(dc_, font_);
+        ReleaseDC(listView_, dc_);
+    }
+    TextWidths(const TextWidths&) = delete;
+    TextWidths& operator=(const TextWidths&) = delete;
+
+    LONG operator()(const std::wstring& text) const {
+        SIZE size = {};
+        GetTextExtentPoint32W(dc_, text.c_str(), static_cast<int>(text.size()), &size);
+        return size.cx;
+    }
+
+private:
+    HWND listView_;
+    HDC dc_;
+    HGDIOBJ font_ = nullptr;
+};
+
+// Each cell's text as wide as the list draws it.
+std::vector<std::vector<LONG>> MeasureCells(HWND listView,
+                                            const std::vector<std::vector<std::wstring>>& cells) {
+    const TextWidths widthOf(listView);
+    std::vector<std::vector<LONG>> widths(cells.size());
     for (size_t row = 0; row < cells.size(); ++row) {
-        for (size_t column = 0; column < cells[row].size(); ++column) {
-            if (column == widths.size()) {
-                widths.push_back(-1);
+        for (const std::wstring& text : cells[row]) widths[row].push_back(widthOf(text));
+    }
+    return widths;
+}
+
+// The rows that hold each column's widest text, in row order.
+std::vector<size_t> WidestRows(const std::vector<std::vector<LONG>>& widths) {
+    std::vector<size_t> widest;
+    std::vector<LONG> most;
+    for (size_t row = 0; row < widths.size(); ++row) {
+        for (size_t column = 0; column < widths[row].size(); ++column) {
+            if (column == most.size()) {
+                most.push_back(-1);
                 widest.push_back(0);
             }
-            const std::wstring& text = cells[row][column];
-            SIZE size = {};
-            if (GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size) &&
-                size.cx > widths[column]) {
-                widths[column] = size.cx;
+            if (widths[row][column] > most[column]) {
+                most[column] = widths[row][column];
                 widest[column] = row;
             }
         }
     }
-    SelectObject(dc, font);
-    ReleaseDC(listView, dc);
     std::sort(widest.begin(), widest.end());
     widest.erase(std::unique(widest.begin(), widest.end()), widest.end());
     return widest;
@@ -126,7 +156,16 @@ void EntryListView::Rebuild(const std::vector<TSuEntry>& rows, const std::vector
             texts.push_back(CellOf(facts.description));
         }
     }
-    const std::vector<size_t> widest = WidestRows(list_, cells_);
+    widths_ = MeasureCells(list_, cells_);
+    for (int column = 3; column < 5; ++column) {
+        std::map<LONG, int>& counts = factsWidths_[column - 3];
+        counts.clear();
+        for (const std::vector<LONG>& row : widths_) {
+            if (row.size() > static_cast<size_t>(column))
+                ++counts[row[static_cast<size_t>(column)]];
+        }
+    }
+    const std::vector<size_t> widest = WidestRows(widths_);
     for (size_t at = 0; at < widest.size(); ++at) InsertRow(widest[at], static_cast<int>(at));
     SizeColumnsToContent(list_);
     const int width = ClientWidth(list_);
@@ -169,38 +208,63 @@ void EntryListView::SetCell(int row, int column, const std::wstring& text) {
     SendMessageW(list_, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
 }
 
+// A column is sized again only when its widest text is no longer as wide:
+// the list's own sizing measures every row, and gives the same width as
+// long as the widest text keeps its width. The last column, which fills
+// the rest, follows any column before it.
 void EntryListView::RefreshFacts() {
-    if (!UpdateFactsCells()) return;
+    const FactsChange change = UpdateFactsCells();
+    if (!change.any) return;
     if (sortColumn_ >= 3) ApplySort();
+    if (!change.resize[0] && !change.resize[1]) return;
     SendMessageW(list_, WM_SETREDRAW, FALSE, 0);
-    for (int column = 3; column < 5; ++column) {
+    const int columns = Header_GetItemCount(ListView_GetHeader(list_));
+    for (int column = change.resize[0] ? 3 : 4; column < columns; ++column) {
         ListView_SetColumnWidth(list_, column, LVSCW_AUTOSIZE_USEHEADER);
     }
     SendMessageW(list_, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list_, nullptr, TRUE);
 }
 
-bool EntryListView::UpdateFactsCells() {
-    if (!factsOf_) return false;
-    bool changed = false;
-    for (int row = 0; row < RowCount(); ++row) {
-        const LPARAM index = ItemParam(row);
-        if (index < 0) continue;
-        const std::vector<std::string> texts = FactsTexts(row);
-        std::vector<std::wstring>& cells = cells_[static_cast<size_t>(index)];
+EntryListView::FactsChange EntryListView::UpdateFactsCells() {
+    FactsChange change;
+    if (!factsOf_) return change;
+    const TextWidths widthOf(list_);
+    const auto widest = [this](int facts) {
+        const std::map<LONG, int>& counts = factsWidths_[facts];
+        return counts.empty() ? LONG{-1} : counts.rbegin()->first;
+    };
+    const LONG widestBefore[2] = {widest(0), widest(1)};
+    // By entry, not by row: only a cell that changed needs its row.
+    for (size_t index = 0; index < entries_.size(); ++index) {
+        const ProgramFacts facts = factsOf_(entries_[index]);
+        const std::string texts[2] = {PublisherText(facts), facts.description};
+        std::vector<std::wstring>& cells = cells_[index];
         cells.resize(5);
+        widths_[index].resize(5, -1);
         // Only what changed is set: a list of a thousand rows is refreshed
         // after every burst of checks, and each cell set redraws its row.
         for (int column = 3; column < 5; ++column) {
-            std::wstring text = CellOf(texts[static_cast<size_t>(column - 3)]);
+            std::wstring text = CellOf(texts[column - 3]);
             std::wstring& cell = cells[static_cast<size_t>(column)];
             if (cell == text) continue;
+            std::map<LONG, int>& counts = factsWidths_[column - 3];
+            LONG& width = widths_[index][static_cast<size_t>(column)];
+            if (const auto counted = counts.find(width);
+                counted != counts.end() && --counted->second == 0) {
+                counts.erase(counted);
+            }
+            width = widthOf(text);
+            ++counts[width];
             cell = std::move(text);
-            SetCell(row, column, cell);
-            changed = true;
+            SetCell(RowOf(index), column, cell);
+            change.any = true;
         }
     }
-    return changed;
+    for (int facts = 0; facts < 2; ++facts) {
+        change.resize[facts] = widest(facts) != widestBefore[facts];
+    }
+    return change;
 }
 
 void EntryListView::SortBy(int column, bool ascending) {
@@ -277,6 +341,14 @@ std::string EntryListView::CellText(int row, int column) const {
         }
         text.resize(text.size() * 4);
     }
+}
+
+int EntryListView::RowOf(size_t index) const {
+    LVFINDINFOW find = {};
+    find.flags = LVFI_PARAM;
+    find.lParam = static_cast<LPARAM>(index);
+    return static_cast<int>(SendMessageW(list_, LVM_FINDITEMW, static_cast<WPARAM>(-1),
+                                         reinterpret_cast<LPARAM>(&find)));
 }
 
 LPARAM EntryListView::ItemParam(int row) const {

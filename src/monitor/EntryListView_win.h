@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,7 +48,7 @@ public:
         factsOf_ = std::move(source);
     }
     // The publisher and description of every row again, as known now; the
-    // two columns are sized to their new texts.
+    // two columns are sized to their texts.
     void RefreshFacts();
     // A row's publisher and description, as the row shows them.
     std::vector<std::string> FactsTexts(int row) const;
@@ -82,9 +83,17 @@ private:
     void InsertRow(size_t index, int at);
     // The row's index into entries_; -1 for a row not made by Rebuild.
     LPARAM ItemParam(int row) const;
+    // The row of entries_[index] now (sorting moves rows).
+    int RowOf(size_t index) const;
     void SetCell(int row, int column, const std::wstring& text);
-    // Sets the publisher and description cells that changed; true if any.
-    bool UpdateFactsCells();
+    // Sets the publisher and description cells that changed: whether any
+    // did, and for each of the two columns whether its widest text changed
+    // width.
+    struct FactsChange {
+        bool any = false;
+        bool resize[2] = {};
+    };
+    FactsChange UpdateFactsCells();
     void ApplySort();
     static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM self);
 
@@ -95,6 +104,8 @@ private:
     std::vector<bool> planted_;      // by lParam
     std::vector<bool> marked_;       // by lParam
     std::vector<std::vector<std::wstring>> cells_;  // by lParam: what sorting compares
+    std::vector<std::vector<LONG>> widths_;         // by lParam: each cell's text as drawn
+    std::map<LONG, int> factsWidths_[2];            // publisher, description: rows by width
     int sortColumn_ = -1;                           // none: the order given
     bool ascending_ = true;
     std::function<ProgramFacts(const TSuEntry&)> factsOf_;

@@ -2,6 +2,7 @@
 #include "MainDlgFixture.h"
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 #include "resource.h"
@@ -198,6 +199,49 @@ TEST_F(MainDlgTest, APlantedProgramIsNamedInItsRow) {
                             [&](const std::string& line) { return line.ends_with(logged); }));
 }
 
+// A list of entry rows with the publisher and description columns, in a
+// window of its own.
+struct EntryListWindow {
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 900,
+                                  300, nullptr, nullptr, nullptr, nullptr);
+    HWND handle = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0,
+                                  880, 200, parent, nullptr, nullptr, nullptr);
+    HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 2, 0);
+    EntryListView list;
+
+    EntryListWindow() {
+        ListView_SetImageList(handle, images, LVSIL_SMALL);
+        AddEntryColumns(handle, 100, true);
+        list.Attach(handle);
+    }
+    ~EntryListWindow() {
+        DestroyWindow(parent);
+        ImageList_Destroy(images);
+    }
+    // Each column's width, then whether it is the width the list's own
+    // sizing over every row gives.
+    void ExpectSizedAsTheListWould(const std::string& what) {
+        std::vector<int> widths;
+        for (int column = 0; column < 5; ++column) {
+            widths.push_back(ListView_GetColumnWidth(handle, column));
+        }
+        for (int column = 0; column < 5; ++column) {
+            ListView_SetColumnWidth(handle, column, LVSCW_AUTOSIZE_USEHEADER);
+            EXPECT_EQ(widths[static_cast<size_t>(column)], ListView_GetColumnWidth(handle, column))
+                << what << ", column " << column;
+        }
+    }
+};
+
+std::vector<TSuEntry> ManyRows(int count) {
+    std::vector<TSuEntry> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back({i % 3 ? "HKCU:Run" : "Startup (User)", "PT Row " + std::to_string(i),
+                        "C:\\p\\" + std::string(static_cast<size_t>(i % 17), 'W') + ".exe"});
+    }
+    return rows;
+}
+
 // A rebuild sizes the columns on the rows holding their widest texts before
 // the other rows go in: every column as wide as the list's own sizing over
 // every row makes it, and every row in its place. Either the last column's
@@ -212,17 +256,8 @@ TEST(EntryListView, ARebuildSizesTheColumnsAsTheListWouldOverEveryRow) {
     const Case cases[] = {{"the columns wider than the list", 60, true},
                           {"the last column filling the rest", 0, false}};
     for (const Case& c : cases) {
-        HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                      900, 300, nullptr, nullptr, nullptr, nullptr);
-        HWND handle = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0,
-                                      0, 880, 200, parent, nullptr, nullptr, nullptr);
-        ASSERT_NE(handle, nullptr);
-        HIMAGELIST images = ImageList_Create(16, 16, ILC_COLOR32, 2, 0);
-        ListView_SetImageList(handle, images, LVSIL_SMALL);
-        AddEntryColumns(handle, 100, true);
-        EntryListView list;
-        list.Attach(handle);
-        list.SetFactsSource([&](const TSuEntry& entry) {
+        EntryListWindow window;
+        window.list.SetFactsSource([&](const TSuEntry& entry) {
             ProgramFacts facts;
             facts.signature = Signature::kVerified;
             facts.publisher = c.longPublisher && entry.Name == "PT Row 7"
@@ -230,30 +265,52 @@ TEST(EntryListView, ARebuildSizesTheColumnsAsTheListWouldOverEveryRow) {
                                   : "P";
             return facts;
         });
-        std::vector<TSuEntry> rows;
-        for (int i = 0; i < 120; ++i) {
-            rows.push_back({i % 3 ? "HKCU:Run" : "Startup (User)", "PT Row " + std::to_string(i),
-                            "C:\\p\\" + std::string(static_cast<size_t>(i % 17), 'W') + ".exe"});
-        }
+        std::vector<TSuEntry> rows = ManyRows(120);
         rows[90].Name += std::string(c.longName, 'n');
         const std::vector<TSuEntry> marked = {{"HKLM:Run", "PT Off", "C:\\off.exe"}};
-        list.Rebuild(rows, marked);
+        window.list.Rebuild(rows, marked);
 
-        ASSERT_EQ(list.RowCount(), 121) << c.what;
+        ASSERT_EQ(window.list.RowCount(), 121) << c.what;
         for (int row = 0; row < 120; ++row) {
-            EXPECT_EQ(list.ItemToEntry(row).Name, rows[static_cast<size_t>(row)].Name) << row;
+            EXPECT_EQ(window.list.ItemToEntry(row).Name, rows[static_cast<size_t>(row)].Name)
+                << row;
         }
-        EXPECT_EQ(list.ItemToEntry(120).Name, "PT Off") << c.what;
-        std::vector<int> widths;
-        for (int column = 0; column < 5; ++column) {
-            widths.push_back(ListView_GetColumnWidth(handle, column));
+        EXPECT_EQ(window.list.ItemToEntry(120).Name, "PT Off") << c.what;
+        window.ExpectSizedAsTheListWould(c.what);
+    }
+}
+
+// A refresh sizes the publisher and description columns only when their
+// widest text changed width, and then as the list would over every row: in
+// turn, publishers come in (one wider than the rest), a narrower one
+// replaces a text that is not the widest, and the widest goes back.
+TEST(EntryListView, ARefreshSizesTheFactsColumnsAsTheListWouldOverEveryRow) {
+    EntryListWindow window;
+    std::map<std::string, std::string> publishers;
+    window.list.SetFactsSource([&](const TSuEntry& entry) {
+        ProgramFacts facts;
+        const auto publisher = publishers.find(entry.Name);
+        if (publisher != publishers.end()) {
+            facts.signature = Signature::kVerified;
+            facts.publisher = publisher->second;
+            facts.description = publisher->second + " Updater";
         }
-        for (int column = 0; column < 5; ++column) {
-            ListView_SetColumnWidth(handle, column, LVSCW_AUTOSIZE_USEHEADER);
-            EXPECT_EQ(widths[static_cast<size_t>(column)], ListView_GetColumnWidth(handle, column))
-                << c.what << ", column " << column;
-        }
-        DestroyWindow(parent);
-        ImageList_Destroy(images);
+        return facts;
+    });
+    window.list.Rebuild(ManyRows(200));
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> publishers;
+    } turns[] = {
+        {"publishers in", {{"PT Row 3", "Maker"}, {"PT Row 150", "A maker of a long name, Ltd."}}},
+        {"a narrower one", {{"PT Row 3", "M"}, {"PT Row 150", "A maker of a long name, Ltd."}}},
+        {"the widest back", {{"PT Row 3", "M"}, {"PT Row 150", "Other"}}},
+    };
+    for (const auto& turn : turns) {
+        publishers = turn.publishers;
+        window.list.RefreshFacts();
+        EXPECT_EQ(window.list.FactsTexts(150)[1], publishers["PT Row 150"] + " Updater")
+            << turn.what;
+        window.ExpectSizedAsTheListWould(turn.what);
     }
 }
