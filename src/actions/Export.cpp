@@ -1,12 +1,14 @@
 #include "actions/Export.h"
 
+#include <algorithm>
+
 #include "app/U_ZaltUtils.h"
 
 namespace pellaro {
 
 namespace {
 
-// Appends a code point as UTF-16 LE; broken UTF-8 becomes U+FFFD.
+// Appends a code point as UTF-16 LE.
 void AppendUtf16Le(std::string& out, char32_t code) {
     const auto unit = [&out](char16_t u) {
         out += static_cast<char>(u & 0xFF);
@@ -21,31 +23,12 @@ void AppendUtf16Le(std::string& out, char32_t code) {
     }
 }
 
+// Broken UTF-8, and the form of a lone surrogate, become U+FFFD.
 void AppendUtf8AsUtf16Le(std::string& out, std::string_view text) {
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const int length = lead < 0x80         ? 1
-                           : (lead >> 5) == 6  ? 2
-                           : (lead >> 4) == 14 ? 3
-                           : (lead >> 3) == 30 ? 4
-                                               : 0;
-        char32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1F
-                        : length == 3 ? lead & 0x0F
-                                      : lead & 0x07;
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            code = (code << 6) | (next & 0x3F);
-        }
-        // Overlong forms, surrogates and code points past U+10FFFF are no
-        // characters either.
-        static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && code >= kSmallest[length] && code <= 0x10FFFF &&
-                (code < 0xD800 || code > 0xDFFF);
-        AppendUtf16Le(out, valid ? code : 0xFFFD);
-        i += valid ? static_cast<size_t>(length) : 1;
+        const Utf8Char next = Utf8CharAt(text, i, false);
+        AppendUtf16Le(out, next.length > 0 ? next.code : 0xFFFD);
+        i += std::max<size_t>(next.length, 1);
     }
 }
 

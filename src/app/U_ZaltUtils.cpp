@@ -30,6 +30,28 @@ size_t OffsetOfCodePoint(std::string_view text, int count) {
 
 }  // namespace
 
+Utf8Char Utf8CharAt(std::string_view text, size_t at, bool surrogates) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t length = lead < 0x80         ? 1
+                          : (lead >> 5) == 6  ? 2
+                          : (lead >> 4) == 14 ? 3
+                          : (lead >> 3) == 30 ? 4
+                                              : 0;
+    char32_t code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1F
+                    : length == 3 ? lead & 0x0F
+                                  : lead & 0x07;
+    bool valid = length > 0 && at + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+        valid = IsContinuationByte(text[at + k]);
+        code = (code << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    valid = valid && code >= kSmallest[length] && code <= 0x10FFFF &&
+            (surrogates || code < 0xD800 || code > 0xDFFF);
+    return valid ? Utf8Char{code, length} : Utf8Char{};
+}
+
 bool SameTextAscii(std::string_view a, std::string_view b) { return EqualFolded(a, b); }
 
 bool SameTextAsAny(std::string_view text, std::initializer_list<const char*> choices) {

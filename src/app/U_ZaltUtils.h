@@ -20,6 +20,15 @@ std::string StripPrefix(std::string_view text, std::string_view prefix);
 std::string StripSuffix(std::string_view text, std::string_view suffix);
 // Counts characters (code points), so a multi-byte character is never cut.
 std::string LeftText(std::string_view text, int count);
+// The character that starts at text[at] and how many bytes it takes; a
+// byte that starts none (a broken, overlong or too large form) gives
+// length 0. With `surrogates`, the three bytes of a lone surrogate are a
+// character too: names keep them that way (see Narrow).
+struct Utf8Char {
+    char32_t code = 0;
+    size_t length = 0;
+};
+Utf8Char Utf8CharAt(std::string_view text, size_t at, bool surrogates);
 std::string RightText(std::string_view text, int count);
 std::string TextBefore(std::string_view text, std::string_view part);
 std::string TextAfter(std::string_view text, std::string_view part);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "app/U_ZaltUtils.h"
+
 namespace pellaro {
 
 namespace {
@@ -34,8 +36,6 @@ std::string FromWide(UINT codePage, std::wstring_view wide, bool* exact) {
     return bytes;
 }
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 // UTF-8, where a lone surrogate (which Windows allows in names, and which
@@ -46,25 +46,8 @@ std::wstring Widen(std::string_view utf8) {
     std::wstring wide;
     wide.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
-        const auto lead = static_cast<unsigned char>(utf8[i]);
-        const size_t length = lead < 0x80    ? 1
-                              : lead >= 0xF0 ? 4
-                              : lead >= 0xE0 ? 3
-                              : lead >= 0xC2 ? 2
-                                             : 0;
-        uint32_t code = length == 1   ? lead
-                        : length == 2 ? lead & 0x1F
-                        : length == 3 ? lead & 0x0F
-                                      : lead & 0x07;
-        bool valid = length > 0 && i + length <= utf8.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            const auto byte = static_cast<unsigned char>(utf8[i + k]);
-            valid = IsContinuation(byte);
-            code = (code << 6) | (byte & 0x3F);
-        }
-        const uint32_t floor = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0;
-        valid = valid && code >= floor && code <= 0x10FFFF;
-        if (!valid) {
+        const auto [code, length] = Utf8CharAt(utf8, i, true);
+        if (length == 0) {
             wide += L'\xFFFD';
             ++i;
             continue;

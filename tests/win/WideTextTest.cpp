@@ -28,6 +28,9 @@ TEST(WideText, NamesThatAreNotValidTextRoundTrip) {
         << "not the replacement character";
     EXPECT_EQ(Narrow(names[4]), "\xF0\x9F\x98\x80 pair") << "a pair is one code point";
     EXPECT_EQ(Widen("bad \xFF byte"), L"bad \xFFFD byte");
+    EXPECT_EQ(Widen("\xFC\x8F\xBF\xBF"), std::wstring(4, L'\xFFFD'))
+        << "no five-byte lead, whatever follows it";
+    EXPECT_EQ(Widen("\xC0\xAF"), L"\xFFFD\xFFFD") << "no overlong form";
 }
 
 TEST(TextFileEncoding, AnsiWhenEveryCharacterFitsElseUtf8WithMark) {
