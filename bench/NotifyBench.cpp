@@ -309,7 +309,7 @@ void TaskLatency(const test::ProgramCopy& program) {
     for (int i = 0; SUCCEEDED(scheduler.Status()) && i < kTrials; ++i) {
         const std::string path = "\\NB\\Task " + std::to_string(i);
         const double latency = Trial(
-            running, [&] { WriteTaskFile(path, "C:\\nb\\task.exe"); },
+            running, [&] { WriteTaskFile(path, LogonTaskXml("C:\\nb\\task.exe")); },
             [&] {
                 ComPtr<ITaskFolder> folder;
                 ComPtr<IRegisteredTask> task;

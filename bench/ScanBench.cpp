@@ -198,7 +198,10 @@ int BareEnumeration() {
     return found;
 }
 
+// The next window starts as after earlier runs (no first run's settings
+// dialog waits) but with no snapshot of them (its first scan asks nothing).
 void ForgetEarlierRuns() {
+    RecordProgramPath(kAppTitle, ProgramPath());
     DeleteFileW(Widen(GetDataFolder(ProgramPath(), kAppTitle) + kSnapshotFile).c_str());
 }
 
@@ -243,7 +246,7 @@ struct TaskFiles {
         }
         for (int i = 0; i < count; ++i) {
             WriteTaskFile("\\PB\\Task " + std::to_string(i),
-                          "C:\\pb\\task" + std::to_string(i) + ".exe");
+                          LogonTaskXml("C:\\pb\\task" + std::to_string(i) + ".exe"));
         }
     }
     ~TaskFiles() {
@@ -259,7 +262,6 @@ struct TaskFiles {
 void SteadyWith(const char* what,
                 const std::function<void(TMainDlg&, const std::function<void()>&)>& withMore) {
     const Data data(50);
-    RecordProgramPath(kAppTitle, ProgramPath());
     ForgetEarlierRuns();
     TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.More"});
     dlg.Create(GetModuleHandleW(nullptr));
@@ -301,7 +303,6 @@ void WhoMadeThem() {
     for (int i = 0; i < kPrograms; ++i) {
         WriteStringValue(run.get(), name(i), signedFolder + "many\\p" + std::to_string(i) + ".exe");
     }
-    RecordProgramPath(kAppTitle, ProgramPath());
     ForgetEarlierRuns();
     TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.WhoMade"});
     dlg.Create(GetModuleHandleW(nullptr));
@@ -381,7 +382,6 @@ void Storm() {
         RegKey policy = CreateKey(HKEY_CURRENT_USER, policyKey, KEY_SET_VALUE);
         WriteStringValue(policy.get(), L"UnknownEntries", "allow");
     }
-    RecordProgramPath(kAppTitle, ProgramPath());
     ForgetEarlierRuns();
     TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Storm"});
     dlg.Create(GetModuleHandleW(nullptr));
@@ -479,7 +479,6 @@ void FirstScan() {
     const test::InstalledMark installed;
     for (const int entries : {50, 1000}) {
         const Data data(entries);
-        RecordProgramPath(kAppTitle, ProgramPath());
         const auto run = [] {
             auto dlg = std::make_unique<TMainDlg>(
                 MainDlgOptions{ProgramPath(), {}, L"PellaroBench.FirstScan"});
@@ -594,7 +593,6 @@ void FactsRefresh() {
 // and the whole steady scan.
 void QuietPoll() {
     const Data data(50);
-    RecordProgramPath(kAppTitle, ProgramPath());
     ForgetEarlierRuns();
     TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Poll"});
     dlg.Create(GetModuleHandleW(nullptr));
@@ -699,9 +697,6 @@ int wmain(int argc, wchar_t** argv) {
     int run = 0;
     for (const int entries : {50, 10000}) {
         const Data data(entries);
-        // Not a first run, whatever the tests left: no settings dialog waits;
-        // no snapshot of an earlier run: the first scan asks nothing.
-        RecordProgramPath(kAppTitle, ProgramPath());
         ForgetEarlierRuns();
         TMainDlg dlg({ProgramPath(), {}, L"PellaroBench.Main"});
         dlg.Create(GetModuleHandleW(nullptr));

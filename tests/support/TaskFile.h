@@ -12,17 +12,21 @@
 
 namespace pellaro {
 
-// A task at "\Folder\Name" that runs `command` at logon.
-inline bool WriteTaskFile(const std::string& taskPath, const std::string& command) {
-    const std::wstring text =
-        L"\xFEFF<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task version=\"1.2\" "
-        L"xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\"><Triggers>"
-        L"<LogonTrigger/></Triggers><Actions><Exec><Command>" +
-        Widen(command) + L"</Command></Exec></Actions></Task>";
+// The task file at "\Folder\Name" holding the definition `xml`.
+inline bool WriteTaskFile(const std::string& taskPath, const std::string& xml) {
+    const std::wstring text = L"\xFEFF" + Widen(xml);
     FsRedirectionOff off;
     return WriteFileAtomically(
         TasksFolder() + taskPath,
         std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+}
+
+// A definition that runs `command` at logon.
+inline std::string LogonTaskXml(const std::string& command) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-16\"?><Task version=\"1.2\" "
+           "xmlns=\"http://schemas.microsoft.com/windows/2004/02/mit/task\"><Triggers>"
+           "<LogonTrigger/></Triggers><Actions><Exec><Command>" +
+           command + "</Command></Exec></Actions></Task>";
 }
 
 }  // namespace pellaro

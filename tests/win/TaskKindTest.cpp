@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "MainDlgFixture.h"
+#include "TaskFile.h"
 #include "TestSupport.h"
 #include "actions/FileUtils_win.h"
 #include "actions/Removal_win.h"
@@ -68,13 +69,8 @@ struct TemporaryTaskFolder {
         CreateDirectoryW(Widen(root).c_str(), nullptr);
         CreateDirectoryW(Widen(root + below).c_str(), nullptr);
     }
-    // A task file in Windows' own format: UTF-16LE with a byte-order mark.
     bool Write(const std::string& taskPath, const std::string& actions = kActions) const {
-        FsRedirectionOff off;
-        const std::wstring text = L"\xFEFF" + Widen(TaskXml(taskPath, actions));
-        return WriteFileAtomically(
-            SystemFolder() + "\\Tasks" + taskPath,
-            std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t)));
+        return WriteTaskFile(taskPath, TaskXml(taskPath, actions));
     }
 };
 
