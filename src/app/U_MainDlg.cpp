@@ -358,8 +358,8 @@ void TMainDlg::OnUnwound() {
     if (!Handle() || phase_ == Phase::kDestroying) return;
     while (scanWanted_ && !ClosingOrLater()) {
         scanWanted_ = false;
-        scanNotifiedOnly_ = !wantedReadsAll_;
-        ScanEntries();
+        // Every location when any scan asked for meanwhile wanted them.
+        Scan(ScanReach::kNotifiedOnly);
     }
     const auto report = [this](const std::vector<std::string>& lines, const std::string& text) {
         if (lines.empty() || ClosingOrLater()) return;

@@ -104,7 +104,7 @@ public:
     // One scan of every watched location (timer, F5, start-up, commands):
     // now when nothing of the main window is on the stack, else as soon as
     // the stack has unwound. Scans never nest and never overlap.
-    void ScanEntries();
+    void ScanEntries() { Scan(ScanReach::kEveryLocation); }
     // The poll's scan (its timer): a little later while a check runs.
     void PollScan();
     // A watched location changed.
@@ -275,6 +275,11 @@ private:
     Phase phase_ = Phase::kCreated;
     void EnterPhase(Phase phase) { phase_ = std::max(phase_, phase); }
     bool ClosingOrLater() const { return phase_ >= Phase::kClosing; }
+    // What a scan reads: every location, or (for change notifications)
+    // only those they named; one put off until the stack unwinds reads
+    // every location if any scan asked for meanwhile did.
+    enum class ScanReach { kEveryLocation, kNotifiedOnly };
+    void Scan(ScanReach reach);
     // A scan asked for while something of the window is on the stack; it
     // runs once the stack has unwound (OnUnwound). It reads every location
     // unless each scan asked for was for notifications.
@@ -291,7 +296,6 @@ private:
     int pollRetries_ = 0;
     // Changes wait for kChangeTimer or kChangeDeadlineTimer.
     bool changeBurst_ = false;
-    bool scanNotifiedOnly_ = false;  // the scan about to run is for notifications
     // A scan for changes is asked for (at once or put off until the stack
     // unwinds), and GetTickCount64 when the last one ended: the poll's scans
     // do not make a change wait.

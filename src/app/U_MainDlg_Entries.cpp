@@ -46,23 +46,20 @@ void TMainDlg::EnableScanTimer() {
 // Inside a command, a dialog or another scan, a scan only becomes wanted:
 // what is on the stack may hold entries, rows or the lists. OnUnwound runs
 // it once the stack is clear. The warning dialog stays inside the scan.
-void TMainDlg::ScanEntries() {
+void TMainDlg::Scan(ScanReach reach) {
     // The poll's hold on the checks ends with this call, or when a warning
     // opens (which holds them itself until it is painted); the reads hold
     // them back on their own (WinGuardStore).
     const PauseEnd pollPauseEnd{pollPause_};
-    // A scan for notifications reads no more than they named, also when it
-    // is put off until the stack unwinds; one put off for any other reason
-    // (the poll) asks every location's sign, whatever runs it.
-    const bool notifiedOnly = std::exchange(scanNotifiedOnly_, false);
+    const bool everyLocation = reach == ScanReach::kEveryLocation;
     if (phase_ != Phase::kStarted) return;
     if (Depth() > 0) {
         scanWanted_ = true;
-        wantedReadsAll_ = wantedReadsAll_ || !notifiedOnly;
+        wantedReadsAll_ = wantedReadsAll_ || everyLocation;
         return;
     }
     scanWanted_ = false;
-    const bool readsAll = std::exchange(wantedReadsAll_, false) || !notifiedOnly;
+    const bool readsAll = std::exchange(wantedReadsAll_, false) || everyLocation;
     const bool forChanges = std::exchange(changeScanDue_, false);
     if (!readsAll) store_.ReadNotifiedOnlyNext();
     Busy busy(*this);
@@ -126,8 +123,7 @@ void TMainDlg::ScanChanges() {
     KillTimer(Handle(), kChangeDeadlineTimer);
     changeBurst_ = false;
     changeScanDue_ = true;
-    scanNotifiedOnly_ = true;
-    ScanEntries();
+    Scan(ScanReach::kNotifiedOnly);
 }
 
 // The poll is the safety net behind the change notifications, so it may
