@@ -221,6 +221,29 @@ void Idle(const test::ProgramCopy& program, int entries, bool notifications) {
     SetEnvironmentVariableW(L"PELLARO_BENCH_POLL_ONLY", nullptr);
 }
 
+// The idle cost with the user's Startup folder holding 2,000 subfolders (one
+// file in every tenth), as a program's own folder tree there can. The
+// copy is portable: it starts with no snapshot, and its first scan asks
+// nothing.
+void IdleWithStartupTree(const test::ProgramCopy& program) {
+    const std::string tree = GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\NB Tree";
+    CreateDirectoryW(Widen(tree).c_str(), nullptr);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string folder = tree + "\\Folder " + std::to_string(i);
+        CreateDirectoryW(Widen(folder).c_str(), nullptr);
+        if (i % 10 == 0) WriteFileAtomically(folder + "\\note.txt", "known");
+    }
+    Running running = StartThroughFirstScan(program.Path());
+    ReportIdle("a Startup folder of 2,000 subfolders", IdlePercent("notify-bench\\Pellaro.exe"));
+    Stop(running);
+    for (int i = 0; i < 2000; ++i) {
+        const std::string folder = tree + "\\Folder " + std::to_string(i);
+        DeleteFileW(Widen(folder + "\\note.txt").c_str());
+        RemoveDirectoryW(Widen(folder).c_str());
+    }
+    RemoveDirectoryW(Widen(tree).c_str());
+}
+
 // What a logon pays: from the start of the process to the end of its first
 // scan, shown and in the tray (/minimized, as Windows starts it at logon),
 // beside the do-nothing window's start to its window; 5 trials each.
@@ -333,9 +356,10 @@ void TaskLatency(const test::ProgramCopy& program) {
     std::fflush(stdout);
 }
 
-// "idle" as the argument measures the idle cost alone, "service" and "task"
-// the latency of a new service or task alone, "latency" that of a new Run
-// value and Startup file alone, "logon" the start alone.
+// "idle" as the argument measures the idle cost alone, "tree" that with a
+// Startup folder of 2,000 subfolders alone, "service" and "task" the
+// latency of a new service or task alone, "latency" that of a new Run value
+// and Startup file alone, "logon" the start alone.
 int wmain(int argc, wchar_t** argv) {
     const bool idleOnly = argc > 1 && std::wstring(argv[1]) == L"idle";
     test::ProgramCopy program("notify-bench", true);
@@ -353,6 +377,10 @@ int wmain(int argc, wchar_t** argv) {
         Latency(program, false);
         return 0;
     }
+    if (argc > 1 && std::wstring(argv[1]) == L"tree") {
+        IdleWithStartupTree(program);
+        return 0;
+    }
     if (argc > 1 && std::wstring(argv[1]) == L"logon") {
         for (const int entries : {50, 1000}) Logon(program, entries);
         return 0;
@@ -368,6 +396,7 @@ int wmain(int argc, wchar_t** argv) {
         for (const int entries : {50, 1000}) Logon(program, entries);
     }
     for (const int entries : {50, 1000, 10000}) Idle(program, entries, true);
+    IdleWithStartupTree(program);
     Idle(program, 50, false);
     Process floor = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
     ReportIdle("a window with a 2000 ms timer", IdlePercent("pellaro_idle_window.exe"));

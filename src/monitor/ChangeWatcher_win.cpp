@@ -25,11 +25,10 @@ std::wstring ParentPath(const std::wstring& path) {
     return parent;
 }
 
-// What one target costs of the wait's handles.
-size_t HandlesOf(const WatchTarget& target) {
-    if (target.eachFolder) return 0;
-    return target.root ? 2 : 1;
-}
+// What one target costs of the wait's handles: a folder watched folder by
+// folder costs none while it exists, and one while it is watched through
+// its parent.
+size_t HandlesOf(const WatchTarget& target) { return target.root ? 2 : 1; }
 
 }  // namespace
 
@@ -47,10 +46,14 @@ struct ChangeWatcher::Watch {
     KernelHandle parentEvent;
     ChangeNotification folder;
     std::unique_ptr<FolderTreeWatch> tree;
+    bool treeArmed = false;
     bool armed = false;
     bool parentArmed = false;
 
     HANDLE WaitHandle() const { return target->root ? keyEvent.get() : folder.get(); }
+    // Whether every change of the target is seen: each of its folders
+    // watched on its own.
+    bool SeesEveryChange() const { return treeArmed && tree->EveryFolder(); }
 };
 
 // The targets go to threads in their order, each thread as many as its
@@ -131,7 +134,12 @@ bool ChangeWatcher::Arm(Watch& watch) {
     const WatchTarget& target = *watch.target;
     if (target.eachFolder) {
         if (!watch.tree) watch.tree = std::make_unique<FolderTreeWatch>(target.folder);
-        return watch.armed = watch.tree->Arm();
+        watch.treeArmed = watch.tree->Arm();
+        if (watch.treeArmed) {
+            watch.folder.reset();
+            return watch.armed = true;
+        }
+        // Not there (yet): watched through its parent, as any folder.
     }
     if (!target.root) return ArmFolder(watch);
     // A key deleted since the last arming is opened again, or its parent.
@@ -188,7 +196,7 @@ void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<siz
         // A reader that read before the watch began reads again.
         if (const auto& count = targets_[i].count) {
             ++count->changes;
-            count->watched = armed;
+            count->watched = watch.SeesEveryChange();
         }
     }
     SetEvent(ready);
@@ -201,7 +209,7 @@ void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<siz
         std::vector<Waiting> waiting;
         for (size_t i = first; i < last; ++i) {
             const Watch& watch = watches[i - first];
-            if (watch.armed && !watch.tree) {
+            if (watch.armed && watch.WaitHandle()) {
                 handles.push_back(watch.WaitHandle());
                 waiting.push_back({i, false});
             }
@@ -218,7 +226,7 @@ void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<siz
             // folder may have come or gone.
             for (size_t i = first; i < last; ++i) {
                 Watch& watch = watches[i - first];
-                if (watch.tree && watch.tree->TakeChanged()) Changed(i, Arm(watch), reported);
+                if (watch.tree && watch.tree->TakeChanged()) Changed(watch, i, reported);
             }
             continue;
         }
@@ -235,18 +243,20 @@ void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<siz
             ArmParent(watch);
             watch.key.reset();
         }
-        Changed(index, Arm(watch), reported);
+        Changed(watch, index, reported);
     }
     for (size_t i = first; i < last; ++i) {
         if (const auto& count = targets_[i].count) count->watched = false;
     }
 }
 
-// Tells the window, and the target's reader, of a change; a target that
-// could not be armed again is reported once.
-void ChangeWatcher::Changed(size_t index, bool armed, std::vector<bool>& reported) {
+// Arms the target again, then tells the window and the target's reader of
+// the change (a change during the arming is counted with it); a target
+// that could not be armed again is reported once.
+void ChangeWatcher::Changed(Watch& watch, size_t index, std::vector<bool>& reported) {
+    const bool armed = Arm(watch);
     if (const auto& count = targets_[index].count) {
-        count->watched = armed;
+        count->watched = watch.SeesEveryChange();
         ++count->changes;
     }
     if (!posted_[index].exchange(true)) {

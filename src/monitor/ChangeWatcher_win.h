@@ -16,8 +16,9 @@
 namespace pellaro {
 
 // How many changes the watcher has seen of one target, for a reader that
-// reads its location again only after one. Only while `watched` holds does
-// an unchanged count mean an unchanged location.
+// reads its location again only after one. Only while `watched` holds (a
+// tree watched folder by folder, every folder of it) does an unchanged
+// count mean an unchanged location.
 struct ChangeCount {
     std::atomic<unsigned> changes{0};
     std::atomic<bool> watched{false};
@@ -31,7 +32,9 @@ struct WatchTarget {
     REGSAM view = 0;
     bool subtree = false;  // a key: changes in its subkeys count too
     std::wstring folder;
-    bool eachFolder = false;             // a folder: every folder below it has a watch of its own
+    // A folder: every folder below it has a watch of its own (while it is
+    // missing, its parent's names are watched, as for any folder).
+    bool eachFolder = false;
     std::shared_ptr<ChangeCount> count;  // raised at each change, when given
 };
 
@@ -45,8 +48,8 @@ public:
     // returns. A key or folder that does not exist yet is watched through
     // the nearest parent that does, and watched itself once it appears.
     // A thread waits on at most 63 handles, two for a key and one for a
-    // folder (a tree watched folder by folder costs none): as many threads
-    // as the targets need.
+    // folder (a tree watched folder by folder needs its handle only while
+    // it is missing): as many threads as the targets need.
     ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget> targets);
     // Stops the threads and waits for them.
     ~ChangeWatcher();
@@ -71,7 +74,7 @@ private:
     void ArmParent(Watch& watch);
     bool OpenKeyOrParent(Watch& watch);
     bool ArmFolder(Watch& watch);
-    void Changed(size_t index, bool armed, std::vector<bool>& reported);
+    void Changed(Watch& watch, size_t index, std::vector<bool>& reported);
 
     HWND window_;
     UINT message_;

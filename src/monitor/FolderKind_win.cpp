@@ -163,7 +163,9 @@ void FolderFileKind::Read(const StartupLocation& location, bool, TKLog* log,
 // always reads it again.)
 std::optional<std::string> FolderFileKind::Sign(const StartupLocation& location, bool,
                                                 uint64_t settledBefore) const {
-    return StartupFolderSign(paths_.Path(location.folder, settledBefore), settledBefore);
+    const std::string folder = paths_.Path(location.folder, settledBefore);
+    if (auto kept = signs_[location.tag].Kept(folder)) return kept;
+    return WalkedSign(location, folder, settledBefore, nullptr, nullptr, nullptr);
 }
 
 // One walk where the folder is read anyway (the first scan, a notified
@@ -172,15 +174,41 @@ std::optional<std::string> FolderFileKind::ReadSigned(const StartupLocation& loc
                                                       uint64_t settledBefore, TKLog* log,
                                                       RecurringProblems* problems,
                                                       std::vector<std::string>& lines) const {
-    return ReadSignedStartupFolder(location.tag, paths_.Path(location.folder, settledBefore),
-                                   settledBefore, log, lines, problems);
+    return WalkedSign(location, paths_.Path(location.folder, settledBefore), settledBefore, log,
+                      problems, &lines);
 }
 
-// A Startup folder made later is watched from its parent.
+// The watch's count is taken before the walk: a change during the walk
+// makes the next sign a walk again.
+std::optional<std::string> FolderFileKind::WalkedSign(const StartupLocation& location,
+                                                      const std::string& folder,
+                                                      uint64_t settledBefore, TKLog* log,
+                                                      RecurringProblems* problems,
+                                                      std::vector<std::string>* lines) const {
+    WatchedSign& watched = signs_[location.tag];
+    const unsigned changes = watched.Changes();
+    std::optional<std::string> sign =
+        lines ? ReadSignedStartupFolder(location.tag, folder, settledBefore, log, *lines, problems)
+              : StartupFolderSign(folder, settledBefore);
+    watched.Keep(changes, folder, sign);
+    return sign;
+}
+
+void FolderFileKind::ForgetKept() const {
+    paths_ = StartupFolderPaths();
+    for (auto& [tag, sign] : signs_) sign.Forget();
+}
+
+// Every folder of the tree with a watch of its own: a watch of the whole
+// tree does not see into subfolders under Wine, and the poll trusts the
+// watch. A Startup folder made later is watched from its parent.
 WatchTarget FolderFileKind::Watch(const StartupLocation& location, bool) const {
     WatchTarget target;
     target.tag = location.tag;
-    target.folder = Widen(GetSpecialFolderPath(location.folder, FolderLookUp::kEvenIfMissing));
+    const std::string folder = GetSpecialFolderPath(location.folder, FolderLookUp::kEvenIfMissing);
+    target.folder = Widen(folder);
+    target.eachFolder = true;
+    target.count = signs_[location.tag].Watched(folder);
     return target;
 }
 

@@ -10,8 +10,10 @@ namespace pellaro {
 
 namespace {
 
-constexpr DWORD kChanges =
-    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE;
+// Whatever a listing shows of a file: its name, size, time and attributes.
+constexpr DWORD kChanges = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
+                           FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE |
+                           FILE_NOTIFY_CHANGE_ATTRIBUTES;
 // What changed is not read, only that something did: a buffer too small for
 // the record still completes the watch.
 constexpr DWORD kBufferSize = 512;
@@ -83,10 +85,14 @@ bool FolderTreeWatch::Arm() {
     CloseAll();
     std::erase_if(closing_, [](const auto& folder) { return !folder->pending; });
     changed_ = false;
+    everyFolder_ = false;
     if (!Watch(root_)) return false;
     // A folder that cannot be watched (no rights) is left to the poll.
+    everyFolder_ = true;
     WalkFolder(Narrow(root_), true, [&](const FolderEntry& entry) {
-        if (entry.IsFolder() && !entry.IsLink()) Watch(Widen(entry.path));
+        if (entry.IsFolder() && !entry.IsLink() && !Watch(Widen(entry.path))) {
+            everyFolder_ = false;
+        }
         return true;
     });
     return true;

@@ -28,6 +28,9 @@ public:
     // open one holds its folder, which then could not be deleted and made
     // again. False when the root itself cannot be watched.
     bool Arm();
+    // Whether the last arming watched every folder of the tree: a folder
+    // that cannot be watched (no rights) leaves its changes unseen.
+    bool EveryFolder() const { return everyFolder_; }
     // Whether a change was seen since the last call.
     bool TakeChanged();
     size_t FolderCount() const { return folders_.size(); }
@@ -44,6 +47,7 @@ private:
     // write to their buffers until it does.
     std::vector<std::unique_ptr<Folder>> closing_;
     bool changed_ = false;
+    bool everyFolder_ = false;
 };
 
 }  // namespace pellaro

@@ -73,18 +73,38 @@ TEST_F(ChangeNotificationTest, AValueInEachWatchedKeyAndViewRaisesItsWarning) {
     }
 }
 
+// Every folder of the tree is watched on its own (a watch of the whole tree
+// does not see into subfolders under Wine): a folder there before the
+// start, and one made after it, which the tree's next arming takes in.
 TEST_F(ChangeNotificationTest, AFileInAStartupSubfolderRaisesItsWarning) {
-    StartWatching();
-    test::DialogAnswerer warnings(L"New entry detected !", 0);
-    const std::string folder = GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\PT Notified";
-    CreateDirectoryW(Widen(folder).c_str(), nullptr);
-    PumpUntil([] { return false; }, 200);  // the new folder's own scan
-    ASSERT_TRUE(WriteFileAtomically(folder + "\\notified.bat", "@echo off\r\n"));
-    const std::wstring seen = WarningNumber(warnings, 1);
-    DeleteFolderFiles(folder, "*");
-    RemoveDirectoryW(Widen(folder).c_str());
-    EXPECT_TRUE(seen.starts_with(L"PT Notified\\notified.bat|")) << seen;
-    EXPECT_TRUE(seen.ends_with(L"|Startup (User)|")) << seen;
+    const std::string top = GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\PT Notified";
+    const struct {
+        const char* what;
+        std::string folder;
+        bool madeBeforeTheStart;
+    } cases[] = {{"two folders down, there before the start", top + "\\Inner", true},
+                 {"one folder down, made after the start", top, false}};
+    for (const auto& c : cases) {
+        if (c.madeBeforeTheStart) {
+            CreateDirectoryW(Widen(top).c_str(), nullptr);
+            CreateDirectoryW(Widen(c.folder).c_str(), nullptr);
+        }
+        StartWatching();
+        test::DialogAnswerer warnings(L"New entry detected !", 0);
+        if (!c.madeBeforeTheStart) {
+            CreateDirectoryW(Widen(c.folder).c_str(), nullptr);
+            PumpUntil([] { return false; }, 200);  // the new folder's own scan
+        }
+        ASSERT_TRUE(WriteFileAtomically(c.folder + "\\notified.bat", "@echo off\r\n"));
+        const std::wstring seen = WarningNumber(warnings, 1);
+        TearDown();  // the watches let go of the folders
+        DeleteFileW(Widen(c.folder + "\\notified.bat").c_str());
+        RemoveDirectoryW(Widen(top + "\\Inner").c_str());
+        RemoveDirectoryW(Widen(top).c_str());
+        const std::wstring name = Widen(c.folder.substr(c.folder.find("PT Notified")));
+        EXPECT_TRUE(seen.starts_with(name + L"\\notified.bat|")) << c.what << ": " << Narrow(seen);
+        EXPECT_TRUE(seen.ends_with(L"|Startup (User)|")) << c.what << ": " << Narrow(seen);
+    }
 }
 
 namespace {

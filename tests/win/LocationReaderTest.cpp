@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "RegistryFixture.h"
 #include "TestSupport.h"
 #include "app/KnownFolder.h"
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/ChangeWatcher_win.h"
 #include "monitor/StartupApproval.h"
 #include "monitor/WatchedLocations_win.h"
 #include "win32/FileIo.h"
@@ -166,4 +168,54 @@ TEST(LocationReader, AKeyMadeAgainIsReadAnew) {
     test::TemporaryValue after(HKEY_CURRENT_USER, test::kRunOncePath, 0, "PT After",
                                "C:\\after.exe");
     EXPECT_EQ(runOnceLines(), std::vector<std::string>{"HKCU:RunOnce\tPT After\tC:\\after.exe"});
+}
+
+// A Startup folder watched folder by folder keeps its sign while the watch
+// counts no change: with no time trusted any more, it is not walked, until
+// a file two folders down changes it, and again once the watch is gone.
+TEST(LocationReader, AWatchedStartupFolderIsWalkedAgainOnlyAfterAChange) {
+    const bool wow64 = IsWow64();
+    const std::string top = GetSpecialFolderPath(KnownFolder::kStartupUser) + "\\PT Watched";
+    const std::string inner = top + "\\Inner";
+    CreateDirectoryW(Widen(top).c_str(), nullptr);
+    CreateDirectoryW(Widen(inner).c_str(), nullptr);
+    struct Tidy {
+        std::string top, inner;
+        ~Tidy() {
+            DeleteFileW(Widen(inner + "\\PT watched.bat").c_str());
+            RemoveDirectoryW(Widen(inner).c_str());
+            RemoveDirectoryW(Widen(top).c_str());
+        }
+    } tidy{top, inner};
+    std::vector<WatchTarget> targets;
+    for (WatchTarget& target : StartupWatchTargets(wow64)) {
+        if (target.tag == "Startup (User)") targets.push_back(std::move(target));
+    }
+    ASSERT_EQ(targets.size(), 1u);
+    auto watcher = std::make_unique<ChangeWatcher>(nullptr, 0, targets);
+
+    uint64_t settledBefore = kEverythingSettled;
+    LocationReader reader([&] { return settledBefore; });
+    reader.Read(nullptr, wow64);
+    settledBefore = 0;  // from here on no time tells: only the watch can spare a walk
+    reader.Read(nullptr, wow64);
+    EXPECT_FALSE(Has(reader.LastRead(), "Startup (User)")) << "the watch saw no change";
+
+    ASSERT_TRUE(WriteTextFile(inner + "\\PT watched.bat", "@echo watched"));
+    const std::string line =
+        "Startup (User)\tPT Watched\\Inner\\PT watched.bat\t" + inner + "\\PT watched.bat";
+    bool seen = false;
+    for (int wait = 0; wait < 100 && !seen; ++wait, Sleep(20)) {
+        seen = Has(reader.Read(nullptr, wow64), line);
+    }
+    EXPECT_TRUE(seen) << "a file two folders down";
+
+    settledBefore = kEverythingSettled;
+    reader.Read(nullptr, wow64);
+    settledBefore = 0;
+    reader.Read(nullptr, wow64);
+    EXPECT_FALSE(Has(reader.LastRead(), "Startup (User)")) << "settled again, and watched";
+    watcher.reset();
+    reader.Read(nullptr, wow64);
+    EXPECT_TRUE(Has(reader.LastRead(), "Startup (User)")) << "no watch: walked, and too recent";
 }
