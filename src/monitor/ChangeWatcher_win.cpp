@@ -250,18 +250,25 @@ void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<siz
     }
 }
 
-// Arms the target again, then tells the window and the target's reader of
-// the change (a change during the arming is counted with it); a target
-// that could not be armed again is reported once.
+// Tells the window, and the target's reader, of a change, and arms the
+// target again; a target that could not be armed again is reported once.
+// A key is armed before the window hears of it, so that a change made while
+// it scans is not missed. A tree's arming opens a watch on every folder (a
+// second for thousands of them): the window hears first, with the count
+// moved, and the count moves again once the tree is armed, so a reader
+// that read it meanwhile reads it again.
 void ChangeWatcher::Changed(Watch& watch, size_t index, std::vector<bool>& reported) {
+    const auto& count = targets_[index].count;
+    const auto post = [&] {
+        if (count) ++count->changes;
+        if (!posted_[index].exchange(true)) {
+            PostMessageW(window_, message_, kChanged, static_cast<LPARAM>(index));
+        }
+    };
+    if (watch.tree) post();
     const bool armed = Arm(watch);
-    if (const auto& count = targets_[index].count) {
-        count->watched = watch.SeesEveryChange();
-        ++count->changes;
-    }
-    if (!posted_[index].exchange(true)) {
-        PostMessageW(window_, message_, kChanged, static_cast<LPARAM>(index));
-    }
+    if (count) count->watched = watch.SeesEveryChange();
+    post();
     if (!armed && !reported[index]) {
         reported[index] = true;
         PostMessageW(window_, message_, kUnarmed, static_cast<LPARAM>(index));

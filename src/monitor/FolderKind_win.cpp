@@ -1,5 +1,7 @@
 #include "monitor/FolderKind_win.h"
 
+#include <chrono>
+
 #include "actions/FileUtils_win.h"
 #include "actions/RemovalRules.h"
 #include "app/U_ZaltUtils_win.h"
@@ -187,10 +189,13 @@ std::optional<std::string> FolderFileKind::WalkedSign(const StartupLocation& loc
                                                       std::vector<std::string>* lines) const {
     WatchedSign& watched = signs_[location.tag];
     const unsigned changes = watched.Changes();
+    const auto start = std::chrono::steady_clock::now();
     std::optional<std::string> sign =
         lines ? ReadSignedStartupFolder(location.tag, folder, settledBefore, log, *lines, problems)
               : StartupFolderSign(folder, settledBefore);
-    watched.Keep(changes, folder, sign);
+    watched.Keep(changes, folder, sign,
+                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                     .count());
     return sign;
 }
 

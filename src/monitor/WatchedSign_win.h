@@ -5,9 +5,10 @@
 // cost no longer grows with the folders. While the watch does not see
 // every folder (not armed, a folder it could not watch, the watcher
 // stopped), or the place signed is not the place watched, the tree is
-// walked as before.
+// walked as before; and in any case again after a while (kWalksPerTrust).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,23 +31,32 @@ public:
     // The sign kept for `place`, when nothing changed there since.
     std::optional<std::string> Kept(const std::string& place) const {
         if (!count_->watched || count_->changes != seen_ || place != signedPlace_ ||
-            place != watchedPlace_ || GetTickCount64() - takenAt_ >= kTrustMs) {
+            place != watchedPlace_ || GetTickCount64() - takenAt_ >= trustMs_) {
             return std::nullopt;
         }
         return sign_;
     }
-    void Keep(unsigned changesBefore, std::string place, std::optional<std::string> sign) {
+    // The sign of a walk that took `walkMs`.
+    void Keep(unsigned changesBefore, std::string place, std::optional<std::string> sign,
+              double walkMs) {
         seen_ = changesBefore;
         signedPlace_ = std::move(place);
         sign_ = std::move(sign);
         takenAt_ = GetTickCount64();
+        trustMs_ =
+            std::clamp(static_cast<uint64_t>(walkMs * kWalksPerTrust), kLeastTrustMs, kMostTrustMs);
     }
     void Forget() { sign_.reset(); }
 
 private:
-    // A watch the system dropped without a word is outlived: the tree is
-    // walked at least this often.
-    static constexpr uint64_t kTrustMs = 10 * 60 * 1000;
+    // What a watch does not tell is outlived: a watch the system dropped
+    // without a word, or (under Wine) a subfolder deleted, or made again,
+    // while it had a watch of its own. The tree is walked again after a
+    // while: the longer its walk, the later (its walks then cost at most a
+    // 5,000th of the time), from 20 seconds to 10 minutes.
+    static constexpr double kWalksPerTrust = 5000;
+    static constexpr uint64_t kLeastTrustMs = 20 * 1000;
+    static constexpr uint64_t kMostTrustMs = 10 * 60 * 1000;
 
     std::shared_ptr<ChangeCount> count_ = std::make_shared<ChangeCount>();
     std::string watchedPlace_;
@@ -54,6 +64,7 @@ private:
     std::string signedPlace_;
     std::optional<std::string> sign_;
     uint64_t takenAt_ = 0;
+    uint64_t trustMs_ = 0;
 };
 
 }  // namespace pellaro

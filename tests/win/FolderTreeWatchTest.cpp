@@ -1,0 +1,72 @@
+// A tree watched folder by folder, followed as it changes: each arming
+// takes in the folders that came and lets go of those that went.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "TestSupport.h"
+#include "monitor/FolderTreeWatch_win.h"
+#include "win32/FileIo.h"
+#include "win32/WideText.h"
+
+using namespace pellaro;
+
+namespace {
+
+// Waits alertably, as the watcher's thread does, for the watch to see a
+// change, then arms it again.
+bool SeenAndArmed(FolderTreeWatch& watch) {
+    for (int wait = 0; wait < 100; ++wait) {
+        SleepEx(20, TRUE);
+        if (watch.TakeChanged()) return watch.Arm();
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(FolderTreeWatch, FollowsFoldersMadeRenamedAndDeleted) {
+    const test::ScratchFolder scratch("tree-watch");
+    const std::string a = scratch.Folder("A");
+    scratch.Folder("A\\B");
+    FolderTreeWatch watch(Widen(scratch.Path()));
+    ASSERT_TRUE(watch.Arm());
+    EXPECT_EQ(watch.FolderCount(), 3u);
+    EXPECT_TRUE(watch.EveryFolder());
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        size_t folders;
+    } steps[] = {
+        {"two folders made in one go", [&] { scratch.Folder("A\\C"), scratch.Folder("A\\C\\D"); },
+         5},
+        {"a file two folders down", [&] { scratch.File("A\\C\\D\\x.txt"); }, 5},
+        {"a folder renamed, with one below it",
+         [&] { MoveFileW(Widen(a + "\\C").c_str(), Widen(a + "\\E").c_str()); }, 5},
+        {"a file in the renamed folder's subfolder", [&] { scratch.File("A\\E\\D\\y.txt"); }, 5},
+        // Under Wine a folder with a watch open is deleted only once the
+        // watch is closed: at the next arming, after the next change.
+        {"a folder deleted, then a file beside it",
+         [&] {
+             RemoveDirectoryW(Widen(a + "\\B").c_str());
+             scratch.File("A\\beside.txt");
+         },
+         4},
+        {"made again", [&] { scratch.Folder("A\\B"); }, 5},
+        {"a file in the folder made again", [&] { scratch.File("A\\B\\new.txt"); }, 5},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        EXPECT_TRUE(SeenAndArmed(watch)) << step.what;
+        EXPECT_EQ(watch.FolderCount(), step.folders) << step.what;
+    }
+    EXPECT_TRUE(watch.EveryFolder());
+    for (const char* file :
+         {"A\\E\\D\\x.txt", "A\\E\\D\\y.txt", "A\\beside.txt", "A\\B\\new.txt"}) {
+        DeleteFileW(Widen(scratch.Path() + "\\" + file).c_str());
+    }
+    for (const char* folder : {"A\\E\\D", "A\\E", "A\\B", "A"}) {
+        RemoveDirectoryW(Widen(scratch.Path() + "\\" + folder).c_str());
+    }
+}
