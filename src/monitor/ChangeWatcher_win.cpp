@@ -25,9 +25,8 @@ std::wstring ParentPath(const std::wstring& path) {
     return parent;
 }
 
-// What one target costs of the wait's handles: a folder watched folder by
-// folder costs none while it exists, and one while it is watched through
-// its parent.
+// What one target costs of the wait's handles. A folder watched folder by
+// folder uses its one only while it is missing, watched through its parent.
 size_t HandlesOf(const WatchTarget& target) { return target.root ? 2 : 1; }
 
 }  // namespace
