@@ -17,8 +17,8 @@ namespace pellaro {
 
 // How many changes the watcher has seen of one target, for a reader that
 // reads its location again only after one. Only while `watched` holds (a
-// tree watched folder by folder, every folder of it) does an unchanged
-// count mean an unchanged location.
+// tree watched folder by folder, every folder of it the user may list) does
+// an unchanged count mean an unchanged location.
 struct ChangeCount {
     std::atomic<unsigned> changes{0};
     std::atomic<bool> watched{false};

@@ -70,15 +70,18 @@ void FolderTreeWatch::CloseAll() {
     folders_.clear();
 }
 
-bool FolderTreeWatch::Watch(const std::wstring& path) {
+DWORD FolderTreeWatch::Watch(const std::wstring& path) {
     auto folder = std::make_unique<Folder>();
     folder->owner = this;
     folder->handle.reset(CreateFileW(
         path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
-    if (!folder->handle || !folder->Issue()) return false;
+    if (!folder->handle || !folder->Issue()) {
+        const DWORD error = GetLastError();
+        return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+    }
     folders_.push_back(std::move(folder));
-    return true;
+    return ERROR_SUCCESS;
 }
 
 bool FolderTreeWatch::Arm() {
@@ -86,13 +89,15 @@ bool FolderTreeWatch::Arm() {
     std::erase_if(closing_, [](const auto& folder) { return !folder->pending; });
     changed_ = false;
     everyFolder_ = false;
-    if (!Watch(root_)) return false;
-    // A folder that cannot be watched (no rights) is left to the poll.
+    if (Watch(root_) != ERROR_SUCCESS) return false;
+    // A folder this user may not open is left out: no walk can list it
+    // either. Any other failure (the system out of watches) leaves its
+    // changes to the walks.
     everyFolder_ = true;
     WalkFolder(Narrow(root_), true, [&](const FolderEntry& entry) {
-        if (entry.IsFolder() && !entry.IsLink() && !Watch(Widen(entry.path))) {
-            everyFolder_ = false;
-        }
+        if (!entry.IsFolder() || entry.IsLink()) return true;
+        const DWORD error = Watch(Widen(entry.path));
+        if (error != ERROR_SUCCESS && error != ERROR_ACCESS_DENIED) everyFolder_ = false;
         return true;
     });
     return true;

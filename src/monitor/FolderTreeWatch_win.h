@@ -28,8 +28,9 @@ public:
     // open one holds its folder, which then could not be deleted and made
     // again. False when the root itself cannot be watched.
     bool Arm();
-    // Whether the last arming watched every folder of the tree: a folder
-    // that cannot be watched (no rights) leaves its changes unseen.
+    // Whether the last arming watched every folder of the tree that this
+    // user may list: one that could not be watched for another reason
+    // leaves its changes unseen.
     bool EveryFolder() const { return everyFolder_; }
     // Whether a change was seen since the last call.
     bool TakeChanged();
@@ -38,7 +39,8 @@ public:
 private:
     struct Folder;
     static void WINAPI Completed(DWORD error, DWORD bytes, OVERLAPPED* overlapped);
-    bool Watch(const std::wstring& path);
+    // ERROR_SUCCESS, or why the folder cannot be watched.
+    DWORD Watch(const std::wstring& path);
     void CloseAll();
 
     std::wstring root_;
