@@ -308,6 +308,12 @@ private:
     std::optional<ProgramChecker::Pause> warningPause_;
     double lastScanMs_ = 0;
     double lastFillMs_ = 0;
+    // The lines the rows were last built from; none before the first fill.
+    struct ShownLines {
+        std::vector<std::string> entries;
+        std::vector<std::string> disabled;
+    };
+    std::optional<ShownLines> shownLines_;
     std::vector<TSuEntry> publishersDue_;  // warned, their publisher not yet logged
     bool factsRefreshDue_ = false;         // kFactsTimer is set
     std::vector<bool> unarmedLogged_;      // per watch target: its failure is in the log

@@ -84,12 +84,18 @@ void TMainDlg::Scan(ScanReach reach) {
     lastFillMs_ = 0;
     if (!changed) return;
     FollowMovedFolders();
+    // A scan that took away what it found (a black-listed entry written
+    // back, again and again in a fight) leaves the rows as they were.
+    const std::vector<std::string>& lines = guard_.Snapshot().Lines();
+    const std::vector<std::string>& disabled = guard_.DisabledLines();
+    if (shownLines_ && shownLines_->entries == lines && shownLines_->disabled == disabled) return;
+    shownLines_ = ShownLines{lines, disabled};
     const auto fill = std::chrono::steady_clock::now();
     // The checks the rows ask for start once the list is filled, not beside
     // its filling.
     std::optional<ProgramChecker::Pause> fillPause;
     if (checker_) fillPause.emplace(checker_.get());
-    entryList_.Rebuild(RowsOf(guard_.Snapshot().Lines()), RowsOf(guard_.DisabledLines()));
+    entryList_.Rebuild(RowsOf(lines), RowsOf(disabled));
     const std::wstring status = std::to_wstring(entryList_.RowCount()) + L" items";
     SendMessageW(layout_.Status(), SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(status.c_str()));
     lastFillMs_ =

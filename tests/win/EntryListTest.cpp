@@ -108,6 +108,16 @@ TEST_F(MainDlgTest, SteadyScansKeepTheSelectionAndANewEntryIsWarnedOnce) {
     dlg_->ScanEntries();
     dlg_->ScanEntries();
     EXPECT_TRUE(Selected(list, row)) << "nothing changed: the rows stay as they are";
+    // A black-listed value written back, as a program that fights its
+    // removal does: each scan takes it away, and the rows stay.
+    dlg_->BlackList()->Add("HKCU:Run\tPT Fights\tC:\\fights.exe");
+    for (int round = 0; round < 2; ++round) {
+        TemporaryValue fights(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Fights", "C:\\fights.exe");
+        dlg_->ScanEntries();
+        EXPECT_FALSE(test::UserRunValueExists("PT Fights")) << round;
+        EXPECT_TRUE(Selected(list, row)) << "taken away: the rows stay, round " << round;
+        EXPECT_EQ(dlg_->LastFillMs(), 0) << round;
+    }
 
     TemporaryValue second(HKEY_CURRENT_USER, test::kRunPath, 0, "PT Second", "C:\\second.exe");
     test::DialogAnswerer user(L"New entry detected !", 0);
