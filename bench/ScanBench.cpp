@@ -661,35 +661,17 @@ std::vector<std::string> ListLines(const char* kind, int count) {
 // "storm" the storm alone.
 int wmain(int argc, wchar_t** argv) {
     CoInitialize(nullptr);
-    if (argc > 1 && std::wstring(argv[1]) == L"signed") {
-        WhoMadeThem();
-        CoUninitialize();
-        return 0;
-    }
-    if (argc > 1 && std::wstring(argv[1]) == L"first") {
-        FirstScan();
-        CoUninitialize();
-        return 0;
-    }
-    if (argc > 1 && std::wstring(argv[1]) == L"refresh") {
-        FactsRefresh();
-        CoUninitialize();
-        return 0;
-    }
-    if (argc > 1 && std::wstring(argv[1]) == L"cold") {
-        ColdReads();
-        CoUninitialize();
-        return 0;
-    }
-    if (argc > 1 && std::wstring(argv[1]) == L"poll") {
-        QuietPoll();
-        CoUninitialize();
-        return 0;
-    }
-    if (argc > 1 && std::wstring(argv[1]) == L"storm") {
-        Storm();
-        CoUninitialize();
-        return 0;
+    const struct {
+        const wchar_t* name;
+        void (*measure)();
+    } alone[] = {{L"signed", WhoMadeThem}, {L"first", FirstScan}, {L"refresh", FactsRefresh},
+                 {L"cold", ColdReads},     {L"poll", QuietPoll},  {L"storm", Storm}};
+    for (const auto& [name, measure] : alone) {
+        if (argc > 1 && std::wstring(argv[1]) == name) {
+            measure();
+            CoUninitialize();
+            return 0;
+        }
     }
     // Rounds alternate between the three measures, so that Wine's caches and
     // the machine's load treat them alike; each figure is a median.

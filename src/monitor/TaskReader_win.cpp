@@ -1,7 +1,6 @@
 #include "monitor/TaskReader_win.h"
 
 #include "monitor/TaskService_win.h"
-#include "monitor/TaskXml_win.h"
 #include "win32/FolderWalk.h"
 #include "win32/SystemError.h"
 #include "win32/WideText.h"
