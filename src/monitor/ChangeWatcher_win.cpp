@@ -131,7 +131,7 @@ bool ChangeWatcher::ArmFolder(Watch& watch) {
 
 bool ChangeWatcher::Arm(Watch& watch) {
     const WatchTarget& target = *watch.target;
-    if (target.eachFolder) {
+    if (target.treeWatch) {
         if (!watch.tree) watch.tree = std::make_unique<FolderTreeWatch>(target.folder);
         watch.treeArmed = watch.tree->Arm();
         if (watch.treeArmed) {
@@ -252,10 +252,10 @@ void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<siz
 // Tells the window, and the target's reader, of a change, and arms the
 // target again; a target that could not be armed again is reported once.
 // A key is armed before the window hears of it, so that a change made while
-// it scans is not missed. A tree's arming opens a watch on every folder (a
-// second for thousands of them): the window hears first, with the count
-// moved, and the count moves again once the tree is armed, so a reader
-// that read it meanwhile reads it again.
+// it scans is not missed. A tree watched folder by folder opens a watch on
+// every folder at its arming (a second for thousands of them): the window hears first, with the
+// count moved, and the count moves again once the tree is armed, so a reader that read it meanwhile
+// reads it again.
 void ChangeWatcher::Changed(Watch& watch, size_t index, std::vector<bool>& reported) {
     const auto& count = targets_[index].count;
     const auto post = [&] {

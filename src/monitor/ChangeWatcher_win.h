@@ -17,7 +17,7 @@ namespace pellaro {
 
 // How many changes the watcher has seen of one target, for a reader that
 // reads its location again only after one. Only while `watched` holds (a
-// tree watched folder by folder, every folder of it the user may list) does
+// tree watch over every folder of it the user may list) does
 // an unchanged count mean an unchanged location.
 struct ChangeCount {
     std::atomic<unsigned> changes{0};
@@ -32,9 +32,10 @@ struct WatchTarget {
     REGSAM view = 0;
     bool subtree = false;  // a key: changes in its subkeys count too
     std::wstring folder;
-    // A folder: every folder below it has a watch of its own (while it is
-    // missing, its parent's names are watched, as for any folder).
-    bool eachFolder = false;
+    // A folder: watched with every folder below it (FolderTreeWatch), so
+    // a change anywhere in it is counted; while it is missing, its
+    // parent's names are watched, as for any folder.
+    bool treeWatch = false;
     std::shared_ptr<ChangeCount> count;  // raised at each change, when given
 };
 
@@ -48,8 +49,8 @@ public:
     // returns. A key or folder that does not exist yet is watched through
     // the nearest parent that does, and watched itself once it appears.
     // A thread waits on at most 63 handles, two for a key and one for a
-    // folder (a tree watched folder by folder needs its handle only while
-    // it is missing): as many threads as the targets need.
+    // folder (a tree watch needs a wait handle only while it is missing): as many threads as the
+    // targets need.
     ChangeWatcher(HWND window, UINT message, std::vector<WatchTarget> targets);
     // Stops the threads and waits for them.
     ~ChangeWatcher();

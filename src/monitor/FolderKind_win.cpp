@@ -204,15 +204,15 @@ void FolderFileKind::ForgetKept() const {
     for (auto& [tag, sign] : signs_) sign.Forget();
 }
 
-// Every folder of the tree with a watch of its own: a watch of the whole
-// tree does not see into subfolders under Wine, and the poll trusts the
-// watch. A Startup folder made later is watched from its parent.
+// The whole tree watched (FolderTreeWatch: under Wine, each folder with a
+// watch of its own), since the poll trusts the watch. A Startup folder made later is watched from
+// its parent.
 WatchTarget FolderFileKind::Watch(const StartupLocation& location, bool) const {
     WatchTarget target;
     target.tag = location.tag;
     const std::string folder = GetSpecialFolderPath(location.folder, FolderLookUp::kEvenIfMissing);
     target.folder = Widen(folder);
-    target.eachFolder = true;
+    target.treeWatch = true;
     target.count = signs_[location.tag].Watched(folder);
     return target;
 }

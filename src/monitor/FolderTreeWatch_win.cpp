@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "monitor/SubtreeWatchProbe_win.h"
 #include "win32/FolderWalk.h"
 #include "win32/Handles.h"
 #include "win32/WideText.h"
@@ -32,13 +33,19 @@ struct FolderTreeWatch::Folder {
     bool Issue() {
         overlapped = {};
         overlapped.hEvent = this;
-        pending = ReadDirectoryChangesW(handle.get(), buffer, sizeof buffer, FALSE, kChanges,
+        const BOOL subtree = owner->reach_ == Reach::kWholeTree ? TRUE : FALSE;
+        pending = ReadDirectoryChangesW(handle.get(), buffer, sizeof buffer, subtree, kChanges,
                                         nullptr, &overlapped, &FolderTreeWatch::Completed) != 0;
         return pending;
     }
 };
 
-FolderTreeWatch::FolderTreeWatch(std::wstring root) : root_(std::move(root)) {}
+FolderTreeWatch::Reach FolderTreeWatch::SystemReach() {
+    return SubtreeWatchesSeeSubfolders() ? Reach::kWholeTree : Reach::kEachFolder;
+}
+
+FolderTreeWatch::FolderTreeWatch(std::wstring root, Reach reach)
+    : root_(std::move(root)), reach_(reach) {}
 
 FolderTreeWatch::~FolderTreeWatch() {
     CloseAll();
@@ -90,10 +97,11 @@ bool FolderTreeWatch::Arm() {
     changed_ = false;
     everyFolder_ = false;
     if (Watch(root_) != ERROR_SUCCESS) return false;
+    everyFolder_ = true;
+    if (reach_ == Reach::kWholeTree) return true;
     // A folder this user may not open is left out: no walk can list it
     // either. Any other failure (the system out of watches) leaves its
     // changes to the walks.
-    everyFolder_ = true;
     WalkFolder(Narrow(root_), true, [&](const FolderEntry& entry) {
         if (!entry.IsFolder() || entry.IsLink()) return true;
         const DWORD error = Watch(Widen(entry.path));

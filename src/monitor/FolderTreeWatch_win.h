@@ -1,6 +1,7 @@
-// Every folder of a tree watched on its own. Some file systems (Wine's) do
-// not report what happens in subfolders to a watch of the whole tree; a
-// watch per folder sees it everywhere. The watches cost no wait handles:
+// A folder tree watched for any change below it: with one watch of the
+// whole tree where the system reports subfolders' changes to it, else
+// (Wine) with a watch of every folder on its own. The watches cost no wait
+// handles:
 // each folder's change is a completion routine, which runs on the thread
 // that armed it, in that thread's alertable waits. So the object belongs to
 // one thread, which must wait alertably (WaitForMultipleObjectsEx, SleepEx
@@ -17,7 +18,11 @@ namespace pellaro {
 
 class FolderTreeWatch {
 public:
-    explicit FolderTreeWatch(std::wstring root);
+    enum class Reach { kWholeTree, kEachFolder };
+    // The reach this system needs (SubtreeWatchesSeeSubfolders).
+    static Reach SystemReach();
+
+    explicit FolderTreeWatch(std::wstring root, Reach reach = SystemReach());
     // Cancels every watch and waits, alertably and briefly, for the system
     // to let go of their buffers.
     ~FolderTreeWatch();
@@ -29,12 +34,12 @@ public:
     // again. False when the root itself cannot be watched.
     bool Arm();
     // Whether the last arming watched every folder of the tree that this
-    // user may list: one that could not be watched for another reason
-    // leaves its changes unseen.
+    // user may list (a whole-tree watch does): one that could not be
+    // watched for another reason leaves its changes unseen.
     bool EveryFolder() const { return everyFolder_; }
     // Whether a change was seen since the last call.
     bool TakeChanged();
-    size_t FolderCount() const { return folders_.size(); }
+    size_t WatchCount() const { return folders_.size(); }
 
 private:
     struct Folder;
@@ -44,6 +49,7 @@ private:
     void CloseAll();
 
     std::wstring root_;
+    Reach reach_;
     std::vector<std::unique_ptr<Folder>> folders_;
     // Closed watches whose completion has not run yet: the system may still
     // write to their buffers until it does.

@@ -119,8 +119,8 @@ void TaskKind::ForgetKept() const {
     reader_ = TaskReader();
 }
 
-// Every task folder, each with a watch of its own (a watch of the whole
-// tree does not see into subfolders under Wine). From a 32-bit process on
+// Every task folder, watched as one tree (FolderTreeWatch: under Wine,
+// each folder with a watch of its own). From a 32-bit process on
 // 64-bit Windows the watcher's thread, which keeps redirection on, reaches
 // the Tasks folder as Sysnative.
 WatchTarget TaskKind::Watch(const StartupLocation& location, bool wow64) const {
@@ -133,7 +133,7 @@ WatchTarget TaskKind::Watch(const StartupLocation& location, bool wow64) const {
         folder = Narrow(windows) + "\\Sysnative\\Tasks";
     }
     target.folder = Widen(folder);
-    target.eachFolder = true;
+    target.treeWatch = true;
     target.count = changes_;
     return target;
 }

@@ -1,5 +1,5 @@
 // A location's sign kept for as long as its watch counts no change. A tree
-// watched folder by folder sees every change in any of its folders (names,
+// watch (FolderTreeWatch) sees every change in any of its folders (names,
 // sizes, times, attributes: all a sign holds), so a sign taken since the
 // last change still holds and the poll need not walk the tree again: its
 // cost no longer grows with the folders. While the watch does not see

@@ -1,11 +1,14 @@
 // A tree watched folder by folder, followed as it changes: each arming
-// takes in the folders that came and lets go of those that went.
+// takes in the folders that came and lets go of those that went. A tree
+// watched as a whole sees into its subfolders where the system's probe
+// says it does.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "TestSupport.h"
 #include "monitor/FolderTreeWatch_win.h"
+#include "monitor/SubtreeWatchProbe_win.h"
 #include "win32/FileIo.h"
 #include "win32/WideText.h"
 
@@ -23,15 +26,47 @@ bool SeenAndArmed(FolderTreeWatch& watch) {
     return false;
 }
 
+// Whether a change is seen within `ms`, waiting alertably.
+bool SeenWithin(FolderTreeWatch& watch, DWORD ms) {
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < ms;) {
+        SleepEx(20, TRUE);
+        if (watch.TakeChanged()) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+// One watch, whatever the tree holds; what happens in a subfolder is heard
+// exactly where the probe says a whole-tree watch hears it (Wine: not),
+// and so the tree is watched folder by folder where it is not.
+TEST(FolderTreeWatch, AWholeTreeWatchSeesIntoSubfoldersWhereTheProbeSaysSo) {
+    const test::ScratchFolder scratch("tree-watch-whole");
+    scratch.Folder("A");
+    scratch.Folder("A\\B");
+    FolderTreeWatch watch(Widen(scratch.Path()), FolderTreeWatch::Reach::kWholeTree);
+    ASSERT_TRUE(watch.Arm());
+    EXPECT_EQ(watch.WatchCount(), 1u);
+    EXPECT_TRUE(watch.EveryFolder());
+
+    scratch.File("A\\B\\inner.txt");
+    EXPECT_EQ(SeenWithin(watch, 500), SubtreeWatchesSeeSubfolders());
+    scratch.File("outer.txt");
+    EXPECT_TRUE(SeenWithin(watch, 2000));
+    for (const char* file : {"A\\B\\inner.txt", "outer.txt"}) {
+        DeleteFileW(Widen(scratch.Path() + "\\" + file).c_str());
+    }
+    RemoveDirectoryW(Widen(scratch.Path() + "\\A\\B").c_str());
+    RemoveDirectoryW(Widen(scratch.Path() + "\\A").c_str());
+}
 
 TEST(FolderTreeWatch, FollowsFoldersMadeRenamedAndDeleted) {
     const test::ScratchFolder scratch("tree-watch");
     const std::string a = scratch.Folder("A");
     scratch.Folder("A\\B");
-    FolderTreeWatch watch(Widen(scratch.Path()));
+    FolderTreeWatch watch(Widen(scratch.Path()), FolderTreeWatch::Reach::kEachFolder);
     ASSERT_TRUE(watch.Arm());
-    EXPECT_EQ(watch.FolderCount(), 3u);
+    EXPECT_EQ(watch.WatchCount(), 3u);
     EXPECT_TRUE(watch.EveryFolder());
 
     const struct {
@@ -59,7 +94,7 @@ TEST(FolderTreeWatch, FollowsFoldersMadeRenamedAndDeleted) {
     for (const auto& step : steps) {
         step.change();
         EXPECT_TRUE(SeenAndArmed(watch)) << step.what;
-        EXPECT_EQ(watch.FolderCount(), step.folders) << step.what;
+        EXPECT_EQ(watch.WatchCount(), step.folders) << step.what;
     }
     EXPECT_TRUE(watch.EveryFolder());
     for (const char* file :
