@@ -246,34 +246,47 @@ void IdleWithStartupTree(const test::ProgramCopy& program) {
 
 // What a logon pays: from the start of the process to the end of its first
 // scan, shown and in the tray (/minimized, as Windows starts it at logon),
-// beside the do-nothing window's start to its window; 5 trials each.
+// beside the do-nothing window's start to its window; 5 trials each. An
+// installed copy, the one Windows starts at logon, judges against the
+// snapshot its last run left; a portable copy takes its snapshot away at
+// its exit, so each of its starts is a first run's.
 void Logon(const test::ProgramCopy& program, int entries) {
     const KnownRunValues known("NB Logon ", entries);
-    std::vector<double> shown, tray, floor;
-    for (int trial = 0; trial < 5; ++trial) {
-        for (const bool minimized : {false, true}) {
-            const auto start = std::chrono::steady_clock::now();
-            Running running{
-                Launch(program.Path(), minimized ? std::vector<std::string>{"/minimized"}
-                                                 : std::vector<std::string>{}),
-                nullptr};
-            running.window = WaitForFirstScan(running.process.id);
-            if (running.window) {
-                (minimized ? tray : shown).push_back(Ms(std::chrono::steady_clock::now() - start));
-            }
-            Stop(running);
-        }
+    const auto startToFirstScan = [&](bool minimized, std::vector<double>& times) {
         const auto start = std::chrono::steady_clock::now();
-        Process window = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
-        if (WaitForTopWindow("pellaro_idle_window", 10000, window.id)) {
-            floor.push_back(Ms(std::chrono::steady_clock::now() - start));
+        Running running{Launch(program.Path(), minimized ? std::vector<std::string>{"/minimized"}
+                                                         : std::vector<std::string>{}),
+                        nullptr};
+        running.window = WaitForFirstScan(running.process.id);
+        if (running.window) times.push_back(Ms(std::chrono::steady_clock::now() - start));
+        Stop(running);
+    };
+    std::vector<double> shown, tray, portableShown, portableTray, floor;
+    {
+        const test::InstalledMark installed;
+        std::vector<double> lastRun;
+        startToFirstScan(false, lastRun);  // leaves the snapshot the next start judges against
+        for (int trial = 0; trial < 5; ++trial) {
+            startToFirstScan(false, shown);
+            startToFirstScan(true, tray);
+            const auto start = std::chrono::steady_clock::now();
+            Process window = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
+            if (WaitForTopWindow("pellaro_idle_window", 10000, window.id)) {
+                floor.push_back(Ms(std::chrono::steady_clock::now() - start));
+            }
+            TerminateProcess(window.handle.get(), 0);
+            WaitForExit(window, 5000);
         }
-        TerminateProcess(window.handle.get(), 0);
-        WaitForExit(window, 5000);
+    }
+    for (int trial = 0; trial < 5; ++trial) {
+        startToFirstScan(false, portableShown);
+        startToFirstScan(true, portableTray);
     }
     const std::string size = std::to_string(entries) + " entries";
     Report(("start to first scan, " + size + ", shown").c_str(), shown);
     Report(("start to first scan, " + size + ", /minimized").c_str(), tray);
+    Report(("portable, " + size + ", shown").c_str(), portableShown);
+    Report(("portable, " + size + ", /minimized").c_str(), portableTray);
     Report("start to window, the do-nothing window", floor);
     std::fflush(stdout);
 }

@@ -1,5 +1,7 @@
 #include "monitor/TaskXml_win.h"
 
+#include <utility>
+
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -50,23 +52,25 @@ void ForEachNode(IXMLDOMNode* node, const wchar_t* query, Visit visit) {
 
 }  // namespace
 
-TaskXmlParser::TaskXmlParser() {
+IXMLDOMDocument2* TaskXmlParser::Document() const {
+    if (std::exchange(made_, true)) return document_.get();
     if (FAILED(CoCreateInstance(kDomDocument60, nullptr, CLSCTX_INPROC_SERVER, kDomDocument2,
                                 document_.out()))) {
-        return;
+        return nullptr;
     }
     document_->put_async(VARIANT_FALSE);
     document_->put_resolveExternals(VARIANT_FALSE);
     document_->put_validateOnParse(VARIANT_FALSE);
+    return document_.get();
 }
 
 std::optional<TaskFacts> TaskXmlParser::Parse(std::wstring_view xml, std::string* problem) const {
-    if (!document_) {
+    IXMLDOMDocument2* const document = Document();
+    if (!document) {
         if (problem) *problem = "MSXML 6 is not available";
         return std::nullopt;
     }
     if (xml.starts_with(L'\xFEFF')) xml.remove_prefix(1);
-    IXMLDOMDocument2* document = document_.get();
     VARIANT_BOOL loaded = VARIANT_FALSE;
     if (document->loadXML(Bstr(std::wstring(xml)).get(), &loaded) != S_OK || !loaded) {
         if (problem) *problem = "not a task's XML";
