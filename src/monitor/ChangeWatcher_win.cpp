@@ -253,9 +253,9 @@ void ChangeWatcher::Run(size_t first, size_t last, HANDLE ready, std::vector<siz
 // target again; a target that could not be armed again is reported once.
 // A key is armed before the window hears of it, so that a change made while
 // it scans is not missed. A tree watched folder by folder opens a watch on
-// every folder at its arming (a second for thousands of them): the window hears first, with the
-// count moved, and the count moves again once the tree is armed, so a reader that read it meanwhile
-// reads it again.
+// every folder at its arming (a second for thousands of them): the window
+// hears first, with the count moved, and the count moves again once the
+// tree is armed, so a reader that read it meanwhile reads it again.
 void ChangeWatcher::Changed(Watch& watch, size_t index, std::vector<bool>& reported) {
     const auto& count = targets_[index].count;
     const auto post = [&] {
