@@ -40,9 +40,11 @@ struct FolderTreeWatch::Folder {
     }
 };
 
-FolderTreeWatch::Reach FolderTreeWatch::SystemReach() {
-    return SubtreeWatchesSeeSubfolders() ? Reach::kWholeTree : Reach::kEachFolder;
+FolderTreeWatch::Reach FolderTreeWatch::SystemReach(const std::wstring& root) {
+    return SubtreeWatchesSeeSubfolders(root) ? Reach::kWholeTree : Reach::kEachFolder;
 }
+
+FolderTreeWatch::FolderTreeWatch(std::wstring root) : FolderTreeWatch(root, SystemReach(root)) {}
 
 FolderTreeWatch::FolderTreeWatch(std::wstring root, Reach reach)
     : root_(std::move(root)), reach_(reach) {}

@@ -19,10 +19,12 @@ namespace pellaro {
 class FolderTreeWatch {
 public:
     enum class Reach { kWholeTree, kEachFolder };
-    // The reach this system needs (SubtreeWatchesSeeSubfolders).
-    static Reach SystemReach();
+    // The reach the system needs for a tree at `root`
+    // (SubtreeWatchesSeeSubfolders).
+    static Reach SystemReach(const std::wstring& root);
 
-    explicit FolderTreeWatch(std::wstring root, Reach reach = SystemReach());
+    explicit FolderTreeWatch(std::wstring root);
+    FolderTreeWatch(std::wstring root, Reach reach);
     // Cancels every watch and waits, alertably and briefly, for the system
     // to let go of their buffers.
     ~FolderTreeWatch();

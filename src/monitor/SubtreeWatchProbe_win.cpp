@@ -59,28 +59,42 @@ bool SeesIntoSubfolder(const std::wstring& folder) {
     return false;
 }
 
-bool Probe() {
+// The root of the volume holding `path` ("C:\\", "\\\\server\\share\\"),
+// in capitals; empty when it cannot be had.
+std::wstring VolumeOf(const std::wstring& path) {
+    wchar_t volume[MAX_PATH + 1] = {};
+    if (!GetVolumePathNameW(path.c_str(), volume, MAX_PATH + 1)) return {};
+    CharUpperW(volume);
+    return volume;
+}
+
+struct Answer {
+    bool seen = false;
+    std::wstring volume;  // where it was asked
+};
+
+Answer Probe() {
     wchar_t temporary[MAX_PATH + 1] = {};
     const DWORD length = GetTempPathW(MAX_PATH + 1, temporary);
-    if (length == 0 || length > MAX_PATH) return false;
+    if (length == 0 || length > MAX_PATH) return {};
     const std::wstring folder = std::wstring(temporary) + L"Pellaro watch " +
                                 std::to_wstring(GetCurrentProcessId()) + L"." +
                                 std::to_wstring(GetTickCount());
-    if (!CreateDirectoryW(folder.c_str(), nullptr)) return false;
+    if (!CreateDirectoryW(folder.c_str(), nullptr)) return {};
     const bool seen =
         CreateDirectoryW((folder + L"\\sub").c_str(), nullptr) && SeesIntoSubfolder(folder);
     DeleteFileW((folder + L"\\sub\\inner").c_str());
     DeleteFileW((folder + L"\\outer").c_str());
     RemoveDirectoryW((folder + L"\\sub").c_str());
     RemoveDirectoryW(folder.c_str());
-    return seen;
+    return {seen, VolumeOf(temporary)};
 }
 
 }  // namespace
 
-bool SubtreeWatchesSeeSubfolders() {
-    static const bool seen = Probe();
-    return seen;
+bool SubtreeWatchesSeeSubfolders(const std::wstring& root) {
+    static const Answer answer = Probe();
+    return answer.seen && !answer.volume.empty() && VolumeOf(root) == answer.volume;
 }
 
 }  // namespace pellaro

@@ -5,10 +5,14 @@
 // parents could then be renamed) for nothing.
 #pragma once
 
+#include <string>
+
 namespace pellaro {
 
-// Asked once a process, of a folder made for the question in the
-// temporary folder. False when the question cannot be asked there.
-bool SubtreeWatchesSeeSubfolders();
+// For a tree at `root`. Asked once a process, of a folder made for the
+// question in the temporary folder, and taken to hold only for trees on
+// that folder's volume: another (a share, a removable disk) may have a file
+// system that answers otherwise. False where it cannot be asked.
+bool SubtreeWatchesSeeSubfolders(const std::wstring& root);
 
 }  // namespace pellaro

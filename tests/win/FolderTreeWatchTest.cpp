@@ -50,7 +50,7 @@ TEST(FolderTreeWatch, AWholeTreeWatchSeesIntoSubfoldersWhereTheProbeSaysSo) {
     EXPECT_TRUE(watch.EveryFolder());
 
     scratch.File("A\\B\\inner.txt");
-    EXPECT_EQ(SeenWithin(watch, 500), SubtreeWatchesSeeSubfolders());
+    EXPECT_EQ(SeenWithin(watch, 500), SubtreeWatchesSeeSubfolders(Widen(scratch.Path())));
     scratch.File("outer.txt");
     EXPECT_TRUE(SeenWithin(watch, 2000));
     for (const char* file : {"A\\B\\inner.txt", "outer.txt"}) {
