@@ -16,17 +16,21 @@ namespace pellaro {
 namespace {
 
 // Every task file's path, size and last-write time, in one text; none when
-// the Tasks folder cannot be listed.
+// any task folder cannot be listed to its end. A user without
+// administrator rights may not list the Tasks folder at all, though the
+// Task Scheduler shows them tasks (and takes theirs): an empty listing
+// would then be a sign that never changes.
 std::optional<std::string> TaskFilesSign() {
     FsRedirectionOff redirectionOff;
     if (!WideDirectoryExists(TasksFolder())) return std::nullopt;
     std::string sign;
-    WalkFolder(TasksFolder(), true, [&](const FolderEntry& file) {
+    const bool listed = WalkFolder(TasksFolder(), true, [&](const FolderEntry& file) {
         sign += file.relative + '\t' + std::to_string(file.data.nFileSizeLow) + '\t' +
                 std::to_string(file.data.ftLastWriteTime.dwLowDateTime) + '\t' +
                 std::to_string(file.data.ftLastWriteTime.dwHighDateTime) + '\n';
         return true;
     });
+    if (!listed) return std::nullopt;
     return sign;
 }
 

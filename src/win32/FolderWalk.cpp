@@ -8,7 +8,7 @@ namespace pellaro {
 
 namespace {
 
-void Walk(const std::string& folder, const std::string& relative, int depth, bool recursive,
+bool Walk(const std::string& folder, const std::string& relative, int depth, bool recursive,
           const std::function<bool(const FolderEntry&)>& visit) {
     const std::string base = folder.ends_with('\\') ? folder : folder + "\\";
     // The long-path form only where it is needed: the plain one is what
@@ -17,23 +17,26 @@ void Walk(const std::string& folder, const std::string& relative, int depth, boo
     const std::wstring wide = pattern.size() < MAX_PATH ? Widen(pattern) : LongPathForm(pattern);
     WIN32_FIND_DATAW data;
     FindHandle find(FindFirstFileW(wide.c_str(), &data));
-    if (!find) return;
+    // A drive's empty root lists nothing at all, not even "." and "..".
+    if (!find) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    bool whole = true;
     do {
         const std::string name = Narrow(data.cFileName);
         if (name == "." || name == "..") continue;
         const FolderEntry entry{base + name, relative + name, data};
         const bool enter = visit(entry);
         if (recursive && enter && entry.IsFolder() && !entry.IsLink() && depth < kMaxFolderDepth) {
-            Walk(entry.path, entry.relative + "\\", depth + 1, recursive, visit);
+            whole = Walk(entry.path, entry.relative + "\\", depth + 1, recursive, visit) && whole;
         }
     } while (FindNextFileW(find.get(), &data));
+    return GetLastError() == ERROR_NO_MORE_FILES && whole;
 }
 
 }  // namespace
 
-void WalkFolder(const std::string& folder, bool recursive,
+bool WalkFolder(const std::string& folder, bool recursive,
                 const std::function<bool(const FolderEntry&)>& visit) {
-    Walk(folder, "", 0, recursive, visit);
+    return Walk(folder, "", 0, recursive, visit);
 }
 
 }  // namespace pellaro

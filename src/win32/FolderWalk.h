@@ -24,8 +24,11 @@ struct FolderEntry {
 
 // Each entry in the order the system lists them, a folder before what it
 // holds. `visit` returns whether to enter a folder (ignored for files);
-// with `recursive` false no folder is entered.
-void WalkFolder(const std::string& folder, bool recursive,
+// with `recursive` false no folder is entered. True when every folder
+// entered was listed to its end; false when one could not be (missing,
+// gone meanwhile, or not this user's to list), so what was visited may not
+// be all there is.
+bool WalkFolder(const std::string& folder, bool recursive,
                 const std::function<bool(const FolderEntry&)>& visit);
 
 }  // namespace pellaro
