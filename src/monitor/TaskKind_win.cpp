@@ -58,11 +58,10 @@ bool RunTaskNow(const std::string& path, TKLog* log) {
     }
     if (SUCCEEDED(result)) return true;
     if (result == E_NOTIMPL) {
-        const std::optional<std::wstring> text = TaskService().Definition(path);
-        const std::optional<TaskFacts> facts = text ? ParseTaskXml(*text) : std::nullopt;
-        if (facts && !facts->actions.empty()) {
+        const std::optional<TaskDefinition> definition = TaskService().Definition(path);
+        if (definition && !definition->facts.actions.empty()) {
             bool started = true;
-            for (const TaskExec& exec : facts->actions) {
+            for (const TaskExec& exec : definition->facts.actions) {
                 started =
                     ShellRun(ExpandVariables(exec.command), ExpandVariables(exec.arguments)) &&
                     started;
@@ -77,9 +76,15 @@ bool RunTaskNow(const std::string& path, TKLog* log) {
 
 std::string TaskSchedule(const std::string& taskPath) {
     if (!IsTaskPath(taskPath)) return {};
-    std::optional<std::wstring> text = TaskFileText(taskPath);
-    if (!text) text = TaskService().Definition(taskPath);
-    const std::optional<TaskFacts> facts = text ? ParseTaskXml(*text) : std::nullopt;
+    // The file alone where it holds the definition: no connection to the
+    // scheduler at each selection.
+    const std::optional<std::wstring> text = TaskFileText(taskPath);
+    std::optional<TaskFacts> facts = text ? ParseTaskXml(*text) : std::nullopt;
+    if (!facts) {
+        if (std::optional<TaskDefinition> definition = TaskService().Definition(taskPath)) {
+            facts = std::move(definition->facts);
+        }
+    }
     if (!facts) return {};
     if (facts->triggers.empty()) return "Runs when started";
     std::string schedule = "Runs ";
@@ -142,9 +147,9 @@ WatchTarget TaskKind::Watch(const StartupLocation& location, bool wow64) const {
     return target;
 }
 
-// Remove means disable: the definition as the file holds it goes into the
-// journal first, then the Task Scheduler switches the task off, and a read
-// back must say so.
+// Remove means disable: the definition as it is read goes into the journal
+// first, then the Task Scheduler switches the task off, and both the
+// scheduler and a read of the definition must then say so.
 RemovalResult TaskKind::Remove(const StartupLocation&, const TSuEntry& entry, RemovalRecord record,
                                const JournalFile& journal, TKLog* log, bool) const {
     if (!IsTaskPath(entry.Name)) {
@@ -152,19 +157,19 @@ RemovalResult TaskKind::Remove(const StartupLocation&, const TSuEntry& entry, Re
         return RemovalResult::kKept;
     }
     const TaskService scheduler;
-    const std::optional<std::wstring> text = scheduler.Definition(entry.Name);
-    const std::optional<TaskFacts> facts = text ? ParseTaskXml(*text) : std::nullopt;
-    if (!facts || !IsTaskEntry(*facts)) {
+    const std::optional<TaskDefinition> definition = scheduler.Definition(entry.Name);
+    if (!definition || !IsTaskEntry(definition->facts)) {
         LogAdd(log, "Task not found, or not enabled : " + entry.Name, kLogInfo);
         return RemovalResult::kGone;
     }
-    if (TaskCommand(facts->actions) != entry.Command) {
+    if (TaskCommand(definition->facts.actions) != entry.Command) {
         LogAdd(log, "Changed since it was listed, not removed : " + EntryToLine(entry), kLogInfo);
         return RemovalResult::kKept;
     }
     // The definition without its byte-order mark: what registering it again
     // takes.
-    record.data = Narrow(text->starts_with(L'\xFEFF') ? text->substr(1) : *text);
+    const std::wstring& text = definition->text;
+    record.data = Narrow(text.starts_with(L'\xFEFF') ? text.substr(1) : text);
     stale_ = true;
     const auto recorded = SaveRecordFirst(journal, std::move(record), entry, log);
     if (!recorded) return RemovalResult::kNotJournaled;

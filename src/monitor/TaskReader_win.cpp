@@ -30,6 +30,10 @@ std::vector<std::string> TaskFilesIn(const std::string& folderPath, bool recursi
     return paths;
 }
 
+std::string UnreadText(const std::string& path, const std::string& problem) {
+    return "Unable to read the task " + path + (problem.empty() ? "" : " (" + problem + ")");
+}
+
 }  // namespace
 
 // One read through the scheduler: its folders from the root down, each
@@ -81,10 +85,17 @@ public:
     }
 
     void Task(const std::string& path, IRegisteredTask* task) {
-        if (std::optional<std::wstring> text = scheduler_.Definition(path, task)) {
-            reader_.Take(path, std::move(*text), parser_, log_, problems_);
+        std::string problem;
+        std::optional<TaskDefinition> definition = scheduler_.Definition(
+            path, task,
+            [&](const std::wstring& text, std::string* why) {
+                return reader_.Parse(path, text, parser_, why);
+            },
+            &problem);
+        if (definition) {
+            reader_.Take(path, std::move(*definition));
         } else {
-            LogProblem(log_, problems_, "Unable to read the task " + path);
+            LogProblem(log_, problems_, UnreadText(path, problem));
         }
     }
 
@@ -112,10 +123,14 @@ std::vector<ReadTask> TaskReader::ReadAll(TKLog* log, RecurringProblems* problem
                               static_cast<DWORD>(status))
                        .what());
         for (const std::string& path : TaskFilesIn("", true)) {
-            if (std::optional<std::wstring> text = TaskFileText(path)) {
-                Take(path, std::move(*text), parser, log, problems);
+            std::string problem;
+            std::optional<std::wstring> text = TaskFileText(path);
+            std::optional<TaskFacts> facts =
+                text ? Parse(path, *text, parser, &problem) : std::nullopt;
+            if (facts) {
+                Take(path, {std::move(*text), std::move(*facts)});
             } else {
-                LogProblem(log, problems, "Unable to read the task " + path);
+                LogProblem(log, problems, UnreadText(path, problem));
             }
         }
     }
@@ -123,22 +138,17 @@ std::vector<ReadTask> TaskReader::ReadAll(TKLog* log, RecurringProblems* problem
     return std::move(read_);
 }
 
-void TaskReader::Take(const std::string& path, std::wstring text, const TaskXmlParser& parser,
-                      TKLog* log, RecurringProblems* problems) {
-    Parsed parsed;
+std::optional<TaskFacts> TaskReader::Parse(const std::string& path, const std::wstring& text,
+                                           const TaskXmlParser& parser,
+                                           std::string* problem) const {
     const auto earlier = parsed_.find(path);
-    if (earlier != parsed_.end() && earlier->second.text == text) {
-        parsed = std::move(earlier->second);
-    } else {
-        std::string problem;
-        parsed.facts = parser.Parse(text, &problem);
-        parsed.text = std::move(text);
-        if (!parsed.facts) {
-            LogProblem(log, problems, "Unable to read the task " + path + " (" + problem + ")");
-        }
-    }
-    if (parsed.facts) read_.push_back({path, *parsed.facts});
-    seen_[path] = std::move(parsed);
+    if (earlier != parsed_.end() && earlier->second.text == text) return earlier->second.facts;
+    return parser.Parse(text, problem);
+}
+
+void TaskReader::Take(const std::string& path, TaskDefinition definition) {
+    read_.push_back({path, definition.facts});
+    seen_[path] = std::move(definition);
 }
 
 }  // namespace pellaro

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/U_ZaltUtils_win.h"
+#include "monitor/TaskXml_win.h"
 #include "win32/FileIo.h"
 #include "win32/WideText.h"
 #include "win32/Wow64.h"
@@ -30,6 +31,7 @@ std::optional<std::wstring> TaskFileText(const std::string& taskPath) {
         FsRedirectionOff redirectionOff;
         if (!ReadFileBytes(TasksFolder() + taskPath, bytes, 1 << 20)) return std::nullopt;
     }
+    if (bytes.starts_with("\xEF\xBB\xBF")) return Widen(bytes.substr(3));
     if (bytes.size() % 2 != 0) return std::nullopt;
     std::wstring text(bytes.size() / 2, L'\0');
     std::memcpy(text.data(), bytes.data(), bytes.size());
@@ -73,7 +75,7 @@ HRESULT TaskService::SetEnabled(const std::string& path, bool enabled) const {
     const VARIANT_BOOL wanted = enabled ? VARIANT_TRUE : VARIANT_FALSE;
     result = task->put_Enabled(wanted);
     if (FAILED(result)) return result;
-    if (IsEnabled(path) == enabled) return S_OK;
+    if (Is(path, enabled)) return S_OK;
     ComPtr<ITaskDefinition> definition;
     ComPtr<ITaskSettings> settings;
     if (FAILED(result = task->get_Definition(definition.put())) ||
@@ -88,21 +90,39 @@ HRESULT TaskService::SetEnabled(const std::string& path, bool enabled) const {
         folder->RegisterTaskDefinition(Bstr(TaskName(path)).get(), definition.get(), TASK_UPDATE,
                                        empty, empty, TASK_LOGON_NONE, empty, updated.put());
     if (FAILED(result)) return result;
-    return IsEnabled(path) == enabled ? S_OK : E_FAIL;
+    return Is(path, enabled) ? S_OK : E_FAIL;
 }
 
-std::optional<std::wstring> TaskService::Definition(const std::string& path,
-                                                    IRegisteredTask* task) const {
-    if (std::optional<std::wstring> text = TaskFileText(path)) return text;
+bool TaskService::Is(const std::string& path, bool enabled) const {
+    if (IsEnabled(path) != enabled) return false;
+    const std::optional<TaskDefinition> definition = Definition(path);
+    return definition && definition->facts.enabled == enabled;
+}
+
+std::optional<TaskDefinition> TaskService::Definition(const std::string& path,
+                                                      IRegisteredTask* task,
+                                                      const DefinitionParse& parse,
+                                                      std::string* problem) const {
+    if (std::optional<std::wstring> text = TaskFileText(path)) {
+        if (std::optional<TaskFacts> facts = parse(*text, problem)) {
+            return TaskDefinition{std::move(*text), std::move(*facts)};
+        }
+    }
     ComPtr<ITaskFolder> folder;
     ComPtr<IRegisteredTask> found;
-    if (!task) {
-        if (FAILED(Find(path, folder, found))) return std::nullopt;
-        task = found.get();
-    }
+    if (!task && SUCCEEDED(Find(path, folder, found))) task = found.get();
     Bstr xml;
-    if (FAILED(task->get_Xml(xml.out()))) return std::nullopt;
-    return xml.Text();
+    if (!task || FAILED(task->get_Xml(xml.out()))) return std::nullopt;
+    std::wstring text = xml.Text();
+    std::optional<TaskFacts> facts = parse(text, problem);
+    if (!facts) return std::nullopt;
+    return TaskDefinition{std::move(text), std::move(*facts)};
+}
+
+std::optional<TaskDefinition> TaskService::Definition(const std::string& path) const {
+    return Definition(path, nullptr, [](const std::wstring& text, std::string* problem) {
+        return ParseTaskXml(text, problem);
+    });
 }
 
 }  // namespace pellaro

@@ -5,9 +5,11 @@
 #include <windows.h>
 #include <taskschd.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "monitor/TaskRules.h"
 #include "win32/Handles.h"
 
 namespace pellaro {
@@ -15,9 +17,21 @@ namespace pellaro {
 // The system's Tasks folder as this process reads it with redirection off.
 std::string TasksFolder();
 
-// A task's file text ("\Folder\Name"), UTF-16LE with or without its
-// byte-order mark; none when it cannot be read. Turns redirection off.
+// A task's file text ("\Folder\Name"): UTF-16LE with or without its
+// byte-order mark, or UTF-8 after its mark (as Wine writes a task it
+// registers again); none when it cannot be read. Turns redirection off.
 std::optional<std::wstring> TaskFileText(const std::string& taskPath);
+
+// A task's definition and what it says.
+struct TaskDefinition {
+    std::wstring text;
+    TaskFacts facts;
+};
+
+// Reads a definition's text: none, with the reason in `problem`, for text
+// that is no task definition.
+using DefinitionParse =
+    std::function<std::optional<TaskFacts>(const std::wstring& text, std::string* problem)>;
 
 class TaskService {
 public:
@@ -30,18 +44,26 @@ public:
     // the task is not).
     HRESULT Find(const std::string& path, ComPtr<ITaskFolder>& folder,
                  ComPtr<IRegisteredTask>& task) const;
-    // Switches a task on or off, and reads it back. Where the task's own
-    // switch does not take (Wine's does nothing), the definition's settings
-    // do, through registering it again.
+    // Switches a task on or off, and reads it back as the scheduler and as
+    // a read of its definition see it. Where the task's own switch does not
+    // take in both (Wine's takes, if at all, in the scheduler's answer
+    // alone), the definition's settings do, through registering it again.
     HRESULT SetEnabled(const std::string& path, bool enabled) const;
-    // A task's definition: its file's text where that can be read (Wine's
-    // scheduler loses the triggers and actions when it hands the text out),
-    // else the text the scheduler gives, of `task` when known.
-    std::optional<std::wstring> Definition(const std::string& path,
-                                           IRegisteredTask* task = nullptr) const;
+    // A task's definition as the guard reads it: its file's where that
+    // holds one (Wine's scheduler loses the triggers and actions when it
+    // hands the text out), else the one the scheduler gives, of `task` when
+    // known (a file that cannot be read, or that is no definition: Wine
+    // writes one it registers again over the old without truncating it).
+    std::optional<TaskDefinition> Definition(const std::string& path, IRegisteredTask* task,
+                                             const DefinitionParse& parse,
+                                             std::string* problem = nullptr) const;
+    // The same, each text parsed with a document of its own.
+    std::optional<TaskDefinition> Definition(const std::string& path) const;
 
 private:
     bool IsEnabled(const std::string& path) const;
+    // Whether the scheduler and a read of the definition both say so.
+    bool Is(const std::string& path, bool enabled) const;
 
     ComPtr<ITaskService> service_;
     HRESULT status_ = E_FAIL;

@@ -79,9 +79,16 @@ struct TemporaryTaskFile : TemporaryTaskFolder {
     TemporaryTaskFile() { Write(kTaskPath); }
 };
 
-bool Listed(const std::string& line) {
-    const std::vector<std::string> lines = ReadStartupLocations(nullptr, true);
+bool Listed(const std::string& line, TKLog* log = nullptr) {
+    const std::vector<std::string> lines = ReadStartupLocations(log, true);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Whether a log line holds `text`.
+bool Logged(TKLog* log, const std::string& text) {
+    return std::any_of(log->Lines().begin(), log->Lines().end(), [&](const std::string& line) {
+        return line.find(text) != std::string::npos;
+    });
 }
 
 // Whether the Task Scheduler has the task enabled.
@@ -108,6 +115,11 @@ TEST(TaskKind, ATaskFileIsListedDisabledByRemovalAndEnabledByRestore) {
     EXPECT_EQ(RemoveEntry(LineToEntry(line), RemovalReason::kUser, journal, log.get(), true),
               RemovalResult::kRemoved);
     EXPECT_FALSE(SchedulerEnabled()) << "remove means disable";
+    // Read back as the guard reads it: under Wine the file registered again
+    // is written over the old without truncating it, and the scheduler's
+    // text then tells.
+    EXPECT_FALSE(Listed(line, log.get())) << "the list no longer shows it";
+    EXPECT_FALSE(Logged(log.get(), "Unable to read the task"));
     const std::vector<RemovalRecord> records = journal.Records(nullptr);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].kind, "task");
@@ -118,6 +130,19 @@ TEST(TaskKind, ATaskFileIsListedDisabledByRemovalAndEnabledByRestore) {
         RestoreRecord(records[0], journal, log.get(), [](const RemovalRecord&) { return true; }),
         RestoreResult::kRestored);
     EXPECT_TRUE(SchedulerEnabled());
+}
+
+// A task file in UTF-8 after its byte-order mark (as Wine writes one it
+// registers again) is read as well as Windows' own UTF-16.
+TEST(TaskKind, ATaskFileInUtf8IsListed) {
+    ComScope com;
+    const TemporaryTaskFolder folder;
+    const std::string xml = TaskXml(kTaskPath, kActions);
+    {
+        FsRedirectionOff off;
+        ASSERT_TRUE(WriteFileAtomically(folder.root + "\\Sub\\Updater", "\xEF\xBB\xBF" + xml));
+    }
+    EXPECT_TRUE(Listed(std::string("Task\t") + kTaskPath + "\t" + kCommand));
 }
 
 // The main list shows the task as an entry, and the status bar when the
