@@ -46,8 +46,9 @@ public:
                  ComPtr<IRegisteredTask>& task) const;
     // Switches a task on or off, and reads it back as the scheduler and as
     // a read of its definition see it. Where the task's own switch does not
-    // show in both (under Wine the file goes on saying what it said), the
-    // definition's settings do, through registering it again.
+    // show in both (Wine's scheduler calls a definition without settings
+    // disabled, though it runs enabled), the definition's settings do,
+    // through registering it again.
     HRESULT SetEnabled(const std::string& path, bool enabled) const;
     // A task's definition as the guard reads it: its file's where that
     // holds one (Wine's scheduler loses the triggers and actions when it

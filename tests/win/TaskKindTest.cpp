@@ -208,3 +208,21 @@ TEST(TaskKind, RunNowRunsTheTaskThroughTheScheduler) {
     EXPECT_NE(log.get()->Lines().back().find("Unable to run the task \\PellaroTest\\Missing"),
               std::string::npos);
 }
+
+// A definition without settings runs enabled, and Wine's scheduler then
+// calls it disabled from the start: a removal counts only once the list no
+// longer shows the task, whatever the scheduler said before.
+TEST(TaskKind, ARemovalCountsOnlyWhenTheListNoLongerShowsTheTask) {
+    ComScope com;
+    const TemporaryTaskFolder folder;
+    ASSERT_TRUE(WriteTaskFile(kTaskPath, LogonTaskXml("C:\\v\\plain.exe")));
+    const std::string line = std::string("Task\t") + kTaskPath + "\tC:\\v\\plain.exe";
+    ASSERT_TRUE(Listed(line));
+
+    test::ScratchFolder data("task-journal-plain");
+    const JournalFile journal(data.Path() + "\\");
+    test::CapturingLog log;
+    EXPECT_EQ(RemoveEntry(LineToEntry(line), RemovalReason::kUser, journal, log.get(), true),
+              RemovalResult::kRemoved);
+    EXPECT_FALSE(Listed(line));
+}
