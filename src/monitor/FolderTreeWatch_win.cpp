@@ -40,11 +40,9 @@ struct FolderTreeWatch::Folder {
     }
 };
 
-FolderTreeWatch::Reach FolderTreeWatch::SystemReach(const std::wstring& root) {
-    return SubtreeWatchesSeeSubfolders(root) ? Reach::kWholeTree : Reach::kEachFolder;
-}
-
-FolderTreeWatch::FolderTreeWatch(std::wstring root) : FolderTreeWatch(root, SystemReach(root)) {}
+FolderTreeWatch::FolderTreeWatch(std::wstring root)
+    : FolderTreeWatch(root,
+                      SubtreeWatchesSeeSubfolders(root) ? Reach::kWholeTree : Reach::kEachFolder) {}
 
 FolderTreeWatch::FolderTreeWatch(std::wstring root, Reach reach)
     : root_(std::move(root)), reach_(reach) {}

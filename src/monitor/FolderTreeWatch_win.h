@@ -19,10 +19,9 @@ namespace pellaro {
 class FolderTreeWatch {
 public:
     enum class Reach { kWholeTree, kEachFolder };
-    // The reach the system needs for a tree at `root`
-    // (SubtreeWatchesSeeSubfolders).
-    static Reach SystemReach(const std::wstring& root);
 
+    // With the reach the system needs for the tree
+    // (SubtreeWatchesSeeSubfolders).
     explicit FolderTreeWatch(std::wstring root);
     FolderTreeWatch(std::wstring root, Reach reach);
     // Cancels every watch and waits, alertably and briefly, for the system

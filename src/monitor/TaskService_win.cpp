@@ -120,9 +120,7 @@ std::optional<TaskDefinition> TaskService::Definition(const std::string& path,
 }
 
 std::optional<TaskDefinition> TaskService::Definition(const std::string& path) const {
-    return Definition(path, nullptr, [](const std::wstring& text, std::string* problem) {
-        return ParseTaskXml(text, problem);
-    });
+    return Definition(path, nullptr, ParseTaskXml);
 }
 
 }  // namespace pellaro
