@@ -83,12 +83,16 @@ HRESULT TaskService::SetEnabled(const std::string& path, bool enabled) const {
         FAILED(result = settings->put_Enabled(wanted))) {
         return result;
     }
+    // Registered again under its own logon type, the task runs as it did
+    // (one that keeps a password cannot be registered again without it).
+    TASK_LOGON_TYPE logon = TASK_LOGON_NONE;
+    ComPtr<IPrincipal> principal;
+    if (SUCCEEDED(definition->get_Principal(principal.put()))) principal->get_LogonType(&logon);
     VARIANT empty;
     VariantInit(&empty);
     ComPtr<IRegisteredTask> updated;
-    result =
-        folder->RegisterTaskDefinition(Bstr(TaskName(path)).get(), definition.get(), TASK_UPDATE,
-                                       empty, empty, TASK_LOGON_NONE, empty, updated.put());
+    result = folder->RegisterTaskDefinition(Bstr(TaskName(path)).get(), definition.get(),
+                                            TASK_UPDATE, empty, empty, logon, empty, updated.put());
     if (FAILED(result)) return result;
     return Is(path, enabled) ? S_OK : E_FAIL;
 }
