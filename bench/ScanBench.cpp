@@ -36,6 +36,7 @@
 #include "monitor/StartupApproval_win.h"
 #include "monitor/PloFct.h"
 #include "monitor/StartupReader_win.h"
+#include "monitor/TaskReader_win.h"
 #include "win32/FileIo.h"
 #include "win32/OrdinalCompare.h"
 #include "win32/Registry.h"
@@ -543,6 +544,21 @@ void ColdReads() {
         std::printf("a first read of the %-7s kind (%zu entries): %8.2f ms\n", tag, count,
                     Median(times));
     }
+    // A user who may not list the Tasks folder has no sign of the task
+    // files and no watch of them: every poll reads the tasks through the
+    // Task Scheduler again (their definitions parsed only when changed).
+    constexpr unsigned kPollMs = 2000;
+    TaskReader reader;
+    reader.ReadAll(nullptr, nullptr);
+    std::vector<double> times;
+    size_t count = 0;
+    for (int round = 0; round < 9; ++round) {
+        times.push_back(TimeMs([&] { count = reader.ReadAll(nullptr, nullptr).size(); }));
+    }
+    std::printf(
+        "a poll's read of the tasks without their files' sign (%zu tasks): %8.2f ms, "
+        "%.2f %% of a core at a poll every %u ms\n",
+        count, Median(times), Median(times) * 100.0 / kPollMs, kPollMs);
 }
 
 // The publisher and description cells of 1,000 rows refreshed as the checks

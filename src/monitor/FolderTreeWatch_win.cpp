@@ -77,18 +77,15 @@ void FolderTreeWatch::CloseAll() {
     folders_.clear();
 }
 
-DWORD FolderTreeWatch::Watch(const std::wstring& path) {
+bool FolderTreeWatch::Watch(const std::wstring& path) {
     auto folder = std::make_unique<Folder>();
     folder->owner = this;
     folder->handle.reset(CreateFileW(
         path.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
-    if (!folder->handle || !folder->Issue()) {
-        const DWORD error = GetLastError();
-        return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
-    }
+    if (!folder->handle || !folder->Issue()) return false;
     folders_.push_back(std::move(folder));
-    return ERROR_SUCCESS;
+    return true;
 }
 
 bool FolderTreeWatch::Arm() {
@@ -96,18 +93,20 @@ bool FolderTreeWatch::Arm() {
     std::erase_if(closing_, [](const auto& folder) { return !folder->pending; });
     changed_ = false;
     everyFolder_ = false;
-    if (Watch(root_) != ERROR_SUCCESS) return false;
+    if (!Watch(root_)) return false;
     everyFolder_ = true;
     if (reach_ == Reach::kWholeTree) return true;
-    // A folder this user may not open is left out: no walk can list it
-    // either. Any other failure (the system out of watches) leaves its
-    // changes to the walks.
-    WalkFolder(Narrow(root_), true, [&](const FolderEntry& entry) {
-        if (!entry.IsFolder() || entry.IsLink()) return true;
-        const DWORD error = Watch(Widen(entry.path));
-        if (error != ERROR_SUCCESS && error != ERROR_ACCESS_DENIED) everyFolder_ = false;
+    // A folder that cannot be watched or listed (gone meanwhile, the system
+    // out of watches, or not this user's to open) leaves its changes to the
+    // reads. The user's rights too: the Task Scheduler shows a user tasks
+    // in folders they may not list.
+    const bool listed = WalkFolder(Narrow(root_), true, [&](const FolderEntry& entry) {
+        if (entry.IsFolder() && !entry.IsLink() && !Watch(Widen(entry.path))) {
+            everyFolder_ = false;
+        }
         return true;
     });
+    everyFolder_ = everyFolder_ && listed;
     return true;
 }
 

@@ -34,9 +34,9 @@ public:
     // open one holds its folder, which then could not be deleted and made
     // again. False when the root itself cannot be watched.
     bool Arm();
-    // Whether the last arming watched every folder of the tree that this
-    // user may list (a whole-tree watch does): one that could not be
-    // watched for another reason leaves its changes unseen.
+    // Whether the last arming watched every folder of the tree (a
+    // whole-tree watch does): one that could not be watched or listed, for
+    // whatever reason, leaves its changes unseen.
     bool EveryFolder() const { return everyFolder_; }
     // Whether a change was seen since the last call.
     bool TakeChanged();
@@ -45,8 +45,8 @@ public:
 private:
     struct Folder;
     static void WINAPI Completed(DWORD error, DWORD bytes, OVERLAPPED* overlapped);
-    // ERROR_SUCCESS, or why the folder cannot be watched.
-    DWORD Watch(const std::wstring& path);
+    // False when the folder cannot be watched.
+    bool Watch(const std::wstring& path);
     void CloseAll();
 
     std::wstring root_;

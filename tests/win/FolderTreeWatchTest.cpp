@@ -10,6 +10,7 @@
 #include "monitor/FolderTreeWatch_win.h"
 #include "monitor/SubtreeWatchProbe_win.h"
 #include "win32/FileIo.h"
+#include "win32/Handles.h"
 #include "win32/WideText.h"
 
 using namespace pellaro;
@@ -104,4 +105,26 @@ TEST(FolderTreeWatch, FollowsFoldersMadeRenamedAndDeleted) {
     for (const char* folder : {"A\\E\\D", "A\\E", "A\\B", "A"}) {
         RemoveDirectoryW(Widen(scratch.Path() + "\\" + folder).c_str());
     }
+}
+
+// Watched folder by folder, a folder that cannot be watched (here another
+// program holds it open, sharing nothing) leaves the tree's changes to the
+// reads until an arming watches it again.
+TEST(FolderTreeWatch, AFolderThatCannotBeWatchedIsNoWatchOfEveryFolder) {
+    const test::ScratchFolder scratch("tree-watch-held");
+    scratch.Folder("A");
+    const std::string held = scratch.Folder("A\\held");
+    FolderTreeWatch watch(Widen(scratch.Path()), FolderTreeWatch::Reach::kEachFolder);
+    {
+        const FileHandle exclusive(CreateFileW(Widen(held).c_str(), FILE_LIST_DIRECTORY, 0, nullptr,
+                                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(exclusive);
+        ASSERT_TRUE(watch.Arm());
+        EXPECT_FALSE(watch.EveryFolder());
+    }
+    ASSERT_TRUE(watch.Arm());
+    EXPECT_TRUE(watch.EveryFolder());
+    EXPECT_EQ(watch.WatchCount(), 3u);
+    RemoveDirectoryW(Widen(held).c_str());
+    RemoveDirectoryW(Widen(scratch.Path() + "\\A").c_str());
 }
