@@ -17,6 +17,7 @@
 #define IDD_ABOUT 303
 #define IDD_REMOVED 304
 #define IDD_NEWENTRIES 305
+#define IDD_OPEN_MESSAGE 306
 
 #define IDR_MAINMENU 200
 #define IDR_ACCELERATORS 201
@@ -96,6 +97,11 @@
 #define IDC_NEWENTRIES_WHITE_BTN 3502
 #define IDC_NEWENTRIES_BLACK_BTN 3503
 #define IDC_NEWENTRIES_REMOVE_BTN 3504
+
+// A message or question in a window of its own; its buttons are IDYES,
+// IDNO and IDOK.
+#define IDC_OPEN_MESSAGE_ICO 3601
+#define IDC_OPEN_MESSAGE_TXT 3602
 
 // Captions set from code, in the string table.
 #define IDS_MSG_MESSAGE 500

@@ -105,6 +105,7 @@ bool TMainDlg::Create(HINSTANCE instance) {
 bool TMainDlg::PreTranslate(MSG& message) {
     HWND window = Handle();
     if (!window) return false;
+    if (openMessages_.PreTranslate(message)) return true;
     if (accelerators_ && TranslateAcceleratorW(window, accelerators_, &message)) return true;
     return IsDialogMessageW(window, &message) != FALSE;
 }
@@ -361,15 +362,16 @@ void TMainDlg::OnUnwound() {
         // Every location when any scan asked for meanwhile wanted them.
         Scan(ScanReach::kNotifiedOnly);
     }
-    const auto report = [this](const std::vector<std::string>& lines, const std::string& text) {
+    // Reported in windows of their own: a black-list removal that failed
+    // while nobody looks must not hold the scans until somebody does.
+    const auto report = [this](OpenMessage& open, const std::vector<std::string>& lines,
+                               const std::string& text) {
         if (lines.empty() || ClosingOrLater()) return;
-        std::string all;
-        for (const std::string& line : lines) all += "\r\n" + line;
-        ReportError(MessageOwner(), text + all);
+        open.Show(OpenMessage::Kind::kError, text, lines);
     };
-    report(guard_.TakeUnjournaled(),
+    report(openMessages_.unjournaled, guard_.TakeUnjournaled(),
            "The removal journal cannot be written, so nothing was removed:");
-    report(guard_.TakeNotRemoved(), "Not removed (see the log for why):");
+    report(openMessages_.notRemoved, guard_.TakeNotRemoved(), "Not removed (see the log for why):");
     OfferAdministratorRestart(guard_.TakeNeedsAdministrator());
     if (startupCheckWanted_ && !ClosingOrLater()) {
         startupCheckWanted_ = false;
@@ -415,18 +417,17 @@ TMainDlg::Handled TMainDlg::OnChangeNotified(WPARAM event, size_t target) {
 // start again with the rights (the new instance waits for this one to end).
 void TMainDlg::OfferAdministratorRestart(const std::vector<std::string>& refused) {
     if (refused.empty() || ClosingOrLater()) return;
-    std::string lines;
-    for (const std::string& line : refused) lines += "\r\n" + line;
-    if (AskQuestion(MessageOwner(), "Only an administrator may change these:" + lines +
-                                        "\r\n\r\nStart Pellaro again as administrator?") != IDYES ||
-        ClosingOrLater()) {
-        return;  // a close during the question is no answer
-    }
-    if (ShellOpen(Handle(), "runas", options_.programPath, kRestartedArgument, "", SW_SHOWNORMAL)) {
-        PostMessageW(Handle(), WM_CLOSE, 0, 0);
-    } else {
-        LogAdd(&log_, "Not started as administrator", kLogInfo);
-    }
+    openMessages_.administrator.Show(
+        OpenMessage::Kind::kQuestion, "Only an administrator may change these:", refused,
+        "Start Pellaro again as administrator?", [this] {
+            if (ClosingOrLater()) return;
+            if (ShellOpen(Handle(), "runas", options_.programPath, kRestartedArgument, "",
+                          SW_SHOWNORMAL)) {
+                PostMessageW(Handle(), WM_CLOSE, 0, 0);
+            } else {
+                LogAdd(&log_, "Not started as administrator", kLogInfo);
+            }
+        });
 }
 
 std::string TMainDlg::ProgramFolder() const { return FolderOf(options_.programPath); }

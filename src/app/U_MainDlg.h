@@ -34,6 +34,7 @@
 #include "monitor/U_NewEntriesDlg.h"
 #include "monitor/U_WarningDlg.h"
 #include "ui/GuardedWindow_win.h"
+#include "ui/OpenMessage_win.h"
 #include "ui/U_about.h"
 #include "update/U_Rivu_Rida.h"
 #include "update/UpdateQuery.h"
@@ -249,6 +250,24 @@ private:
     TEditorDlg editorDlg_;
     TRemovedDlg removedDlg_{*this};
     TAboutDlg aboutDlg_;
+    // What waits for the user without holding the scans, each in a window
+    // of its own; a close closes them unanswered.
+    struct OpenMessages {
+        OpenMessage newVersion;
+        OpenMessage administrator;  // the offer to start again with the rights
+        OpenMessage unjournaled;
+        OpenMessage notRemoved;
+
+        void CloseAll() {
+            for (OpenMessage* open : {&newVersion, &administrator, &unjournaled, &notRemoved}) {
+                open->Close();
+            }
+        }
+        bool PreTranslate(MSG& message) {
+            return newVersion.PreTranslate(message) || administrator.PreTranslate(message) ||
+                   unjournaled.PreTranslate(message) || notRemoved.PreTranslate(message);
+        }
+    } openMessages_;
 
     OrdinalTextComparer comparer_;
     EntryListView entryList_;

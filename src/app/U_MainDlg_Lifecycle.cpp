@@ -121,6 +121,7 @@ void TMainDlg::WriteStartupHeader(const std::string& caption) {
 TMainDlg::Handled TMainDlg::OnClose() {
     EnterPhase(Phase::kClosing);
     EndNestedLoops();
+    openMessages_.CloseAll();
     return 0;
 }
 
@@ -175,6 +176,7 @@ TMainDlg::Handled TMainDlg::OnDestroy() {
 void TMainDlg::FormClose() {
     if (phase_ >= Phase::kClosed) return;
     EnterPhase(Phase::kClosed);
+    openMessages_.CloseAll();
     KillTimer(Handle(), kScanTimer);
     KillTimer(Handle(), kChangeTimer);
     KillTimer(Handle(), kChangeDeadlineTimer);

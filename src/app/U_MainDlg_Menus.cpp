@@ -47,11 +47,12 @@ void TMainDlg::UpdateCheckDone() {
     quietUpdateCheck_ = false;
     if (updateEngine_->NewVersionAvailable) {
         LogAdd(&log_, "New version of Pellaro is detected", kLogInfo);
-        if (AskQuestion(MessageOwner(),
-                        "A new version of Pellaro is available. Do you want to download "
-                        "update now ?") == IDYES) {
-            ShellRun(kDownloadPage);
-        }
+        // In a window of its own: asked at every start, in the tray too,
+        // it must not hold the scans until it is seen.
+        openMessages_.newVersion.Show(OpenMessage::Kind::kQuestion,
+                                      "A new version of Pellaro is available. Do you want to "
+                                      "download update now ?",
+                                      {}, {}, [] { ShellRun(kDownloadPage); });
     } else if (updateEngine_->ServerReplied) {
         LogAdd(&log_, "Pellaro is already up to date.", kLogInfo);
         if (!quiet) {

@@ -16,28 +16,12 @@
 using namespace pellaro;
 using test::CloseBy;
 using test::CloseProgram;
+using test::FindOwnWindow;
 using test::MainDlgTest;
 using test::PumpUntil;
+using test::WaitForOwnWindow;
 
 namespace {
-
-// A visible window of this process with exactly this caption, or null.
-HWND FindOwnWindow(const std::wstring& caption) {
-    HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, nullptr, caption.c_str())) != nullptr) {
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
-    }
-    return nullptr;
-}
-
-HWND WaitForOwnWindow(const std::wstring& caption, DWORD timeoutMs = 10000) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    HWND found = nullptr;
-    while (!(found = FindOwnWindow(caption)) && GetTickCount64() < end) Sleep(20);
-    return found;
-}
 
 class OneThreadTest : public MainDlgTest {
 protected:

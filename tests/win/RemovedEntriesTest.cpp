@@ -16,19 +16,6 @@ using test::MainDlgTest;
 
 namespace {
 
-// The dialog of this caption in this process, once it is visible.
-HWND WaitForDialog(const wchar_t* caption, DWORD timeoutMs = 10000) {
-    const ULONGLONG end = GetTickCount64() + timeoutMs;
-    do {
-        HWND window = FindWindowW(nullptr, caption);
-        DWORD process = 0;
-        if (window) GetWindowThreadProcessId(window, &process);
-        if (window && process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
-        Sleep(20);
-    } while (GetTickCount64() < end);
-    return nullptr;
-}
-
 bool Logged(const TMainDlg& dlg, const std::string& message) {
     for (const std::string& line : dlg.Log()->Lines()) {
         if (line.ends_with("\t" + message)) return true;
@@ -66,7 +53,7 @@ TEST_F(MainDlgTest, ABlackListedValueRestoredLeavesTheBlackListAndStays) {
 
     std::wstring shown;
     std::thread user([&] {
-        HWND dialog = WaitForDialog(L"Removed Entries");
+        HWND dialog = test::WaitForOwnWindow(L"Removed Entries");
         if (!dialog) return;
         HWND list = GetDlgItem(dialog, IDC_REMOVED_LST);
         wchar_t cell[64] = {};
@@ -110,11 +97,11 @@ TEST_F(MainDlgTest, ClosingDuringTheRestoreQuestionEndsEverything) {
     HWND window = dlg_->Handle();
     bool asked = false;
     std::thread user([&] {
-        HWND dialog = WaitForDialog(L"Removed Entries");
+        HWND dialog = test::WaitForOwnWindow(L"Removed Entries");
         if (!dialog) return;
         ListView_SetItemState(GetDlgItem(dialog, IDC_REMOVED_LST), 0, LVIS_SELECTED, LVIS_SELECTED);
         PostMessageW(dialog, WM_COMMAND, IDC_REMOVED_RESTORE_BTN, 0);
-        asked = WaitForDialog(L"Question") != nullptr;
+        asked = test::WaitForOwnWindow(L"Question") != nullptr;
         test::CloseProgram(window, test::CloseBy::kCloseMessage);
     });
     SendMessageW(window, WM_COMMAND, IDM_REMOVED, 0);
@@ -123,7 +110,7 @@ TEST_F(MainDlgTest, ClosingDuringTheRestoreQuestionEndsEverything) {
     EXPECT_TRUE(asked);
     EXPECT_EQ(dlg_->Handle(), nullptr) << "the program closed";
     EXPECT_EQ(quitCode, 0);
-    EXPECT_EQ(WaitForDialog(L"Removed Entries", 0), nullptr) << "the dialog ended";
+    EXPECT_EQ(test::WaitForOwnWindow(L"Removed Entries", 0), nullptr) << "the dialog ended";
     DWORD type = 0;
     std::string data;
     RegKey key = OpenKey(HKEY_CURRENT_USER, std::string(test::kRunPath), KEY_READ);
@@ -154,12 +141,12 @@ TEST_F(MainDlgTest, ClosingBetweenTwoRestoresLeavesTheFirstWhole) {
     HWND window = dlg_->Handle();
     bool asked = false;
     std::thread user([&] {
-        HWND dialog = WaitForDialog(L"Removed Entries");
+        HWND dialog = test::WaitForOwnWindow(L"Removed Entries");
         if (!dialog) return;
         ListView_SetItemState(GetDlgItem(dialog, IDC_REMOVED_LST), -1, LVIS_SELECTED,
                               LVIS_SELECTED);
         PostMessageW(dialog, WM_COMMAND, IDC_REMOVED_RESTORE_BTN, 0);
-        asked = WaitForDialog(L"Question") != nullptr;
+        asked = test::WaitForOwnWindow(L"Question") != nullptr;
         test::CloseProgram(window, test::CloseBy::kCloseMessage);
     });
     SendMessageW(window, WM_COMMAND, IDM_REMOVED, 0);

@@ -74,6 +74,26 @@ inline std::wstring FirstTexts(const std::wstring& seen, int count) {
     return end == std::wstring::npos ? seen : seen.substr(0, end);
 }
 
+// A visible window of this process with exactly this caption, or null.
+inline HWND FindOwnWindow(const std::wstring& caption) {
+    HWND window = nullptr;
+    while ((window = FindWindowExW(nullptr, window, nullptr, caption.c_str())) != nullptr) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == GetCurrentProcessId() && IsWindowVisible(window)) return window;
+    }
+    return nullptr;
+}
+
+// The same, once it shows (null after `timeoutMs`); for a second thread,
+// or a loop of this one.
+inline HWND WaitForOwnWindow(const std::wstring& caption, DWORD timeoutMs = 10000) {
+    const ULONGLONG end = GetTickCount64() + timeoutMs;
+    HWND found = nullptr;
+    while (!(found = FindOwnWindow(caption)) && GetTickCount64() < end) Sleep(20);
+    return found;
+}
+
 // Answers the dialogs with a given caption that this process shows, from a
 // second thread: each one gets the command (a button's id), or WM_CLOSE
 // (the close box) when the command is 0. Counts them, and the most that
