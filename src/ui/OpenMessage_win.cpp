@@ -20,6 +20,19 @@ constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 6;
 
+// The text's size in the label's font, its lines broken at `width`.
+SIZE TextSize(HWND label, const std::wstring& text, int width) {
+    RECT bounds = {0, 0, width, 0};
+    HDC dc = GetDC(label);
+    const HGDIOBJ font =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &bounds,
+              DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
+    SelectObject(dc, font);
+    ReleaseDC(label, dc);
+    return {bounds.right, bounds.bottom};
+}
+
 }  // namespace
 
 class OpenMessage::Window : public GuardedWindow {
@@ -101,15 +114,8 @@ private:
         const int margin = units.left, buttonWidth = units.right, buttonHeight = units.bottom;
         RECT area;
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        RECT text = {0, 0, units.top, 0};
-        HDC dc = GetDC(label);
-        const HGDIOBJ font =
-            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
-        DrawTextW(dc, wide.c_str(), static_cast<int>(wide.size()), &text,
-                  DT_CALCRECT | DT_WORDBREAK | DT_EDITCONTROL | DT_NOPREFIX | DT_EXPANDTABS);
-        SelectObject(dc, font);
-        ReleaseDC(label, dc);
-        const int textHeight = std::min<int>(text.bottom, (area.bottom - area.top) * 2 / 3);
+        const SIZE text = TextSize(label, wide, units.top);
+        const int textHeight = std::min<int>(text.cy, (area.bottom - area.top) * 2 / 3);
         const int icon = GetSystemMetrics(SM_CXICON);
 
         const bool question = kind_ == Kind::kQuestion;
@@ -117,7 +123,10 @@ private:
         RECT gap = {kButtonGap, 0, 0, 0};
         MapDialogRect(Handle(), &gap);
         const int buttonsWidth = buttons * buttonWidth + (buttons - 1) * gap.left;
-        const int textWidth = text.right;
+        // A word wider than the text (a long path) widens it, up to the screen.
+        const int textWidth =
+            std::min<int>(text.cx, (area.right - area.left) - 2 * GetSystemMetrics(SM_CXFRAME) -
+                                       icon - 3 * margin);
         const int width =
             std::max(margin + icon + margin + textWidth + margin, margin + buttonsWidth + margin);
         const int top = margin + std::max(icon, textHeight) + margin;
