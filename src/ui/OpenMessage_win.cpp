@@ -6,6 +6,7 @@
 #include "resource.h"
 #include "ui/GuardedWindow_win.h"
 #include "ui/NestedLoops_win.h"
+#include "win32/Images.h"
 #include "win32/ResourceText.h"
 #include "win32/WideText.h"
 
@@ -89,6 +90,7 @@ private:
     void Init() {
         const bool question = kind_ == Kind::kQuestion;
         SetWindowTextW(Handle(), ResourceText(question ? IDS_MSG_QUESTION : IDS_MSG_ERROR).c_str());
+        SetWindowIcons(Handle(), IDI_APP);  // in the taskbar
         SendDlgItemMessageW(
             Handle(), IDC_OPEN_MESSAGE_ICO, STM_SETICON,
             reinterpret_cast<WPARAM>(LoadIconW(nullptr, question ? IDI_QUESTION : IDI_ERROR)), 0);

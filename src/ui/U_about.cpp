@@ -4,6 +4,7 @@
 
 #include "app/U_ZaltUtils_win.h"
 #include "resource.h"
+#include "win32/Images.h"
 #include "win32/WideText.h"
 
 namespace pellaro {
@@ -47,16 +48,7 @@ void TAboutDlg::LayOutInPixels() {
                        static_cast<DWORD>(GetWindowLongPtrW(Handle(), GWL_EXSTYLE)));
     SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    const HINSTANCE instance =
-        reinterpret_cast<HINSTANCE>(GetWindowLongPtrW(Handle(), GWLP_HINSTANCE));
-    // Shared icons: the system owns them, nothing to free.
-    for (const auto& [which, metric] :
-         {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
-        const int size = GetSystemMetrics(metric);
-        SendMessageW(Handle(), WM_SETICON, which,
-                     reinterpret_cast<LPARAM>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_APP),
-                                                         IMAGE_ICON, size, size, LR_SHARED)));
-    }
+    SetWindowIcons(Handle(), IDI_APP);
 }
 
 bool TAboutDlg::OnCommand(int id) {

@@ -1,5 +1,7 @@
 #include "win32/Images.h"
 
+#include <utility>
+
 namespace pellaro {
 
 int ScaleForScreen(int pixels) {
@@ -26,6 +28,17 @@ void SetButtonImage(HWND button, HIMAGELIST images) {
     info.margin = {3, 0, 3, 0};
     info.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&info));
+}
+
+void SetWindowIcons(HWND window, int iconId) {
+    for (const auto& [which, metric] :
+         {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+        const int size = GetSystemMetrics(metric);
+        SendMessageW(
+            window, WM_SETICON, which,
+            reinterpret_cast<LPARAM>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(iconId),
+                                                IMAGE_ICON, size, size, LR_SHARED)));
+    }
 }
 
 }  // namespace pellaro

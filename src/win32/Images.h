@@ -16,5 +16,8 @@ int ScaleForScreen(int pixels);
 ImageList LoadIconList(HINSTANCE instance, int size, std::initializer_list<int> iconIds);
 // A button shows the image beside its caption (common controls 6).
 void SetButtonImage(HWND button, HIMAGELIST images);
+// The window's caption and taskbar icons, from this program's icon
+// resource (shared: the system owns them).
+void SetWindowIcons(HWND window, int iconId);
 
 }  // namespace pellaro
