@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -244,6 +246,49 @@ void IdleWithStartupTree(const test::ProgramCopy& program) {
     RemoveDirectoryW(Widen(tree).c_str());
 }
 
+// The idle cost beside 800 services (200 starting by themselves) while a
+// value deep below the Services key is written every second, as Windows'
+// activity moderator writes below "bam" at every program's start and end.
+// The keys are written straight into the registry, which is what the
+// program reads.
+void IdleWithServiceActivity(const test::ProgramCopy& program) {
+    const std::wstring services = L"SYSTEM\\CurrentControlSet\\Services\\";
+    const auto serviceKey = [&](int i) { return services + L"NB Service " + std::to_wstring(i); };
+    for (int i = 0; i < 800; ++i) {
+        HKEY key = nullptr;
+        RegCreateKeyExW(HKEY_LOCAL_MACHINE, serviceKey(i).c_str(), 0, nullptr, 0, KEY_WRITE,
+                        nullptr, &key, nullptr);
+        const DWORD start = i < 200 ? SERVICE_AUTO_START : SERVICE_DEMAND_START;
+        const DWORD type = SERVICE_WIN32_OWN_PROCESS;
+        const std::wstring image = L"C:\\nb\\service" + std::to_wstring(i) + L".exe";
+        RegSetValueExW(key, L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start), 4);
+        RegSetValueExW(key, L"Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), 4);
+        RegSetValueExW(key, L"ImagePath", 0, REG_EXPAND_SZ,
+                       reinterpret_cast<const BYTE*>(image.c_str()),
+                       static_cast<DWORD>((image.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+    }
+    const std::wstring activity = services + L"NB Activity\\State\\UserSettings";
+    HKEY deep = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE, activity.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &deep,
+                    nullptr);
+    Running running = StartThroughFirstScan(program.Path());
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        for (DWORD tick = 0; !stop; ++tick, Sleep(1000)) {
+            RegSetValueExW(deep, L"\\Device\\HarddiskVolume1\\program.exe", 0, REG_BINARY,
+                           reinterpret_cast<const BYTE*>(&tick), sizeof tick);
+        }
+    });
+    ReportIdle("800 services, a deep write every second", IdlePercent("notify-bench\\Pellaro.exe"));
+    stop = true;
+    writer.join();
+    Stop(running);
+    RegCloseKey(deep);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, (services + L"NB Activity").c_str());
+    for (int i = 0; i < 800; ++i) RegDeleteTreeW(HKEY_LOCAL_MACHINE, serviceKey(i).c_str());
+}
+
 // What a logon pays: from the start of the process to the end of its first
 // scan, shown and in the tray (/minimized, as Windows starts it at logon),
 // beside the do-nothing window's start to its window; 5 trials each. An
@@ -370,7 +415,8 @@ void TaskLatency(const test::ProgramCopy& program) {
 }
 
 // "idle" as the argument measures the idle cost alone, "tree" that with a
-// Startup folder of 2,000 subfolders alone, "service" and "task" the
+// Startup folder of 2,000 subfolders alone, "activity" that beside 800
+// services while one is written deep below them, "service" and "task" the
 // latency of a new service or task alone, "latency" that of a new Run value
 // and Startup file alone, "logon" the start alone.
 int wmain(int argc, wchar_t** argv) {
@@ -394,6 +440,10 @@ int wmain(int argc, wchar_t** argv) {
         IdleWithStartupTree(program);
         return 0;
     }
+    if (argc > 1 && std::wstring(argv[1]) == L"activity") {
+        IdleWithServiceActivity(program);
+        return 0;
+    }
     if (argc > 1 && std::wstring(argv[1]) == L"logon") {
         for (const int entries : {50, 1000}) Logon(program, entries);
         return 0;
@@ -410,6 +460,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     for (const int entries : {50, 1000, 10000}) Idle(program, entries, true);
     IdleWithStartupTree(program);
+    IdleWithServiceActivity(program);
     Idle(program, 50, false);
     Process floor = Launch(test::WindowsPathOf(PELLARO_IDLE_WINDOW_UNIX), {});
     ReportIdle("a window with a 2000 ms timer", IdlePercent("pellaro_idle_window.exe"));

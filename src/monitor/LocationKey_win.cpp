@@ -69,6 +69,13 @@ std::optional<std::string> KeySign(const LocationKey& place, bool subkeys, uint6
 
 void ReleaseHeldKeys() { Held().clear(); }
 
+uint64_t SettledBefore() {
+    FILETIME now = {};
+    GetSystemTimeAsFileTime(&now);
+    const uint64_t time = FileTimeNumber(now);
+    return time > kSettleTime ? time - kSettleTime : 0;
+}
+
 LocationReadKey::LocationReadKey(const LocationKey& place, LONG* status) : place_(place) {
     const auto found = Held().find(HeldId(place));
     if (found != Held().end()) {

@@ -36,6 +36,14 @@ LocationKey KeyOf(const StartupLocation& location, bool wow64);
 RegKey OpenLocationKey(const LocationKey& key, REGSAM rights);
 // The location's key as a target of change notifications.
 WatchTarget KeyWatch(const StartupLocation& location, bool wow64);
+// A change newer than this is too recent for a time to tell: a second one
+// within the same tick of the clock (or of a file system's coarser one)
+// would leave the time as it is. In 100 ns units.
+inline constexpr uint64_t kSettleTime = 4ull * 10000000;
+// Now less kSettleTime, as a FILETIME number: the `settledBefore` of a sign
+// taken now.
+uint64_t SettledBefore();
+
 // The sign of a key (KeyChangeSign), or "missing" while there is no such
 // key; none when it cannot be had. The key stays open for the next sign
 // (the scan's thread only): a poll then costs one question per key.

@@ -48,6 +48,30 @@ bool ReadFacts(HKEY services, const std::wstring& name, ServiceFacts& facts) {
     return true;
 }
 
+// What the lines are read from: every service's own key (its start type,
+// image path and type are values there; a Parameters key made or deleted
+// changes its time too), and the Parameters key of each service that
+// starts by itself (its DLL). Windows writes deep below the Services key
+// all the time (its activity moderator below "bam" at every program's
+// start and end): such a write leaves this sign as it was. None while a
+// time is too recent to tell, or a key cannot be asked.
+std::optional<std::string> ServicesSign(HKEY services, const std::vector<std::wstring>& started,
+                                        uint64_t settledBefore) {
+    std::optional<std::string> sign = KeyChangeSign(services, true, settledBefore);
+    for (const std::wstring& name : started) {
+        if (!sign) break;
+        LONG status = ERROR_SUCCESS;
+        const RegKey parameters =
+            OpenKey(services, name + L"\\Parameters", KEY_QUERY_VALUE, &status);
+        std::optional<std::string> own =
+            parameters
+                ? KeyChangeSign(parameters.get(), false, settledBefore)
+                : (status == ERROR_FILE_NOT_FOUND ? std::optional<std::string>("-") : std::nullopt);
+        sign = own ? std::optional(*sign + '\n' + *own) : std::nullopt;
+    }
+    return sign;
+}
+
 RegKey OpenServices(const StartupLocation& location, bool wow64, REGSAM rights) {
     return OpenLocationKey(KeyOf(location, wow64), rights);
 }
@@ -112,7 +136,8 @@ bool StartServiceNow(const std::string& name, TKLog* log) {
 // The whole Services key is read again only after a change below it: with a
 // few hundred services, reading them at every poll would cost more than
 // everything else. A watch of its own on the key (subtree) says when; where
-// it cannot be armed, every read is a full one.
+// it cannot be armed, every read is a full one. After a change, the
+// services' keys are read only when their sign moved.
 void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
                        RecurringProblems* problems, std::vector<std::string>& lines) const {
     const bool changed =
@@ -142,14 +167,27 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
         changes_.reset();
     }
     const HKEY key = watched_ ? watched_.get() : services.get();
+    // Taken after the arming and before the read: a change after it moves
+    // the next one.
+    std::optional<std::string> sign = ServicesSign(key, started_, settledBefore_());
+    if (!stale_ && cacheWow64_ == wow64 && sign && sign == sign_) {
+        lines.insert(lines.end(), cached_.begin(), cached_.end());
+        return;
+    }
     cached_.clear();
+    started_.clear();
     cacheWow64_ = wow64;
     stale_ = false;
     for (const std::wstring& name : SubkeyNames(key)) {
         ServiceFacts facts;
         if (!ReadFacts(key, name, facts) || !StartsByItself(facts.start)) continue;
+        started_.push_back(name);
         cached_.push_back(EntryToLine({location.tag, facts.name, ServiceCommand(facts)}));
     }
+    // Taken with the last read's list of services that start by
+    // themselves: where this read's differs, the next sign does too, and
+    // the next change reads them all again, once.
+    sign_ = std::move(sign);
     lines.insert(lines.end(), cached_.begin(), cached_.end());
 }
 

@@ -5,7 +5,14 @@
 // puts it back.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "monitor/EntryKind_win.h"
+#include "monitor/LocationKey_win.h"
 #include "win32/Handles.h"
 
 namespace pellaro {
@@ -17,6 +24,10 @@ bool StartServiceNow(const std::string& name, TKLog* log);
 
 class ServiceKind : public EntryKind {
 public:
+    // `settledBefore` gives the `settledBefore` of the services' signs
+    // (tests take every time as settled).
+    explicit ServiceKind(std::function<uint64_t()> settledBefore = SettledBefore)
+        : settledBefore_(std::move(settledBefore)) {}
     void Read(const StartupLocation& location, bool wow64, TKLog* log, RecurringProblems* problems,
               std::vector<std::string>& lines) const override;
     WatchTarget Watch(const StartupLocation& location, bool wow64) const override;
@@ -31,7 +42,12 @@ public:
 private:
     // The lines of the last full read, kept until the key's own watch
     // signals a change below it.
+    std::function<uint64_t()> settledBefore_;
     mutable std::vector<std::string> cached_;
+    // The services among them that start by themselves, and the sign of
+    // the keys the read came from (ServicesSign).
+    mutable std::vector<std::wstring> started_;
+    mutable std::optional<std::string> sign_;
     mutable bool cacheWow64_ = false;
     mutable bool stale_ = true;  // its own change is not waited for
     mutable RegKey watched_;

@@ -91,18 +91,6 @@ std::vector<WatchTarget> ApprovalWatchTargets(bool wow64) {
 
 namespace {
 
-// A change newer than this is too recent for a time to tell: a second one
-// within the same tick of the clock (or of a file system's coarser one)
-// would leave the time as it is. In 100 ns units.
-constexpr uint64_t kSettleTime = 4ull * 10000000;
-
-uint64_t SettledBefore() {
-    FILETIME now = {};
-    GetSystemTimeAsFileTime(&now);
-    const uint64_t time = FileTimeNumber(now);
-    return time > kSettleTime ? time - kSettleTime : 0;
-}
-
 // The approval key's sign, for a location whose lines it marks.
 std::optional<std::string> ApprovalSign(const StartupLocation& location, bool wow64,
                                         uint64_t settledBefore) {

@@ -146,6 +146,82 @@ TEST(ServiceKind, AnAutomaticServiceIsListedDisabledByRemovalAndRestored) {
 
 // Black-listed, a service switched back on is disabled again at the next
 // scan.
+// After a change below the Services key, the services are read again only
+// when the times of the keys they are read from moved. Every change that
+// shows in a line moves them: here every time counts as settled, so the
+// sign alone decides whether the read is a full one.
+TEST(ServiceKind, EveryChangeThatShowsInALineIsReadAgain) {
+    const ServiceKind kind([] { return UINT64_MAX; });
+    const StartupLocation& location =
+        *std::find_if(StartupLocations().begin(), StartupLocations().end(),
+                      [](const StartupLocation& l) { return std::string(l.tag) == "Service"; });
+    const std::string services = kServicesPath;
+    const auto write = [&](const std::string& key, const wchar_t* name, DWORD type,
+                           const std::wstring& text, DWORD number = 0) {
+        RegKey open = CreateKey(HKEY_LOCAL_MACHINE, services + key, KEY_SET_VALUE);
+        if (type == REG_DWORD) {
+            RegSetValueExW(open.get(), name, 0, type, reinterpret_cast<const BYTE*>(&number), 4);
+        } else {
+            RegSetValueExW(open.get(), name, 0, type, reinterpret_cast<const BYTE*>(text.c_str()),
+                           static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+        }
+    };
+    const auto shared = [&](const std::string& name, DWORD start) {
+        write(name, L"Start", REG_DWORD, L"", start);
+        write(name, L"Type", REG_DWORD, L"", SERVICE_WIN32_SHARE_PROCESS);
+        write(name, L"ImagePath", REG_EXPAND_SZ, L"C:\\svchost.exe -k pt");
+        write(name + "\\Parameters", L"ServiceDll", REG_EXPAND_SZ, L"C:\\one.dll");
+    };
+    shared("PT Sign Auto", SERVICE_AUTO_START);
+    shared("PT Sign Demand", SERVICE_DEMAND_START);
+    // Listed (or not) once the kind's own watch has seen the change.
+    const auto listedIs = [&](const std::string& line, bool listed) {
+        for (int attempt = 0; attempt < 50; ++attempt, Sleep(10)) {
+            std::vector<std::string> lines;
+            kind.Read(location, true, nullptr, nullptr, lines);
+            if ((std::find(lines.begin(), lines.end(), line) != lines.end()) == listed) return true;
+        }
+        return false;
+    };
+    const std::string autoLine = "Service\tPT Sign Auto\tC:\\svchost.exe -k pt";
+    ASSERT_TRUE(listedIs(autoLine + " | ServiceDll: C:\\one.dll", true));
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string line;
+        bool listed;
+    } changes[] = {
+        {"a write deep below a service, then its DLL",
+         [&] {
+             write("PT Sign Auto\\State\\Deep", L"x", REG_SZ, L"deep");
+             write("PT Sign Auto\\Parameters", L"ServiceDll", REG_EXPAND_SZ, L"C:\\two.dll");
+         },
+         autoLine + " | ServiceDll: C:\\two.dll", true},
+        {"its image path",
+         [&] { write("PT Sign Auto", L"ImagePath", REG_EXPAND_SZ, L"C:\\other.exe"); },
+         "Service\tPT Sign Auto\tC:\\other.exe | ServiceDll: C:\\two.dll", true},
+        {"a service switched to start by itself",
+         [&] { write("PT Sign Demand", L"Start", REG_DWORD, L"", SERVICE_AUTO_START); },
+         "Service\tPT Sign Demand\tC:\\svchost.exe -k pt | ServiceDll: C:\\one.dll", true},
+        {"the DLL of the service just switched on",
+         [&] {
+             write("PT Sign Demand\\Parameters", L"ServiceDll", REG_EXPAND_SZ, L"C:\\three.dll");
+         },
+         "Service\tPT Sign Demand\tC:\\svchost.exe -k pt | ServiceDll: C:\\three.dll", true},
+        {"a service deleted",
+         [&] { RegDeleteTreeW(HKEY_LOCAL_MACHINE, Widen(services + "PT Sign Auto").c_str()); },
+         "Service\tPT Sign Auto\tC:\\other.exe | ServiceDll: C:\\two.dll", false},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_TRUE(listedIs(c.line, c.listed)) << c.what;
+    }
+    for (const char* name : {"PT Sign Auto", "PT Sign Demand"}) {
+        RegDeleteTreeW(HKEY_LOCAL_MACHINE, Widen(services + name).c_str());
+    }
+}
+
 TEST_F(MainDlgTest, ABlackListedServiceSwitchedBackOnIsDisabledAgain) {
     TemporaryService service(L"PellaroTestBlack", L"C:\\pt\\black.exe", SERVICE_AUTO_START);
     ASSERT_TRUE(service.ok());
