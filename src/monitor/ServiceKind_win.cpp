@@ -150,6 +150,7 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
     if (!services) {
         LogProblem(log, problems, "Unable to open " + KeyOf(location, wow64).Text());
         cached_.clear();
+        stale_ = true;  // read in full once it opens, whatever its sign
         return;
     }
     // Armed before the read: a change during it signals the next read. The

@@ -40,9 +40,9 @@ public:
                           const AllowOverwrite& allowOverwrite) const override;
 
 private:
+    std::function<uint64_t()> settledBefore_;
     // The lines of the last full read, kept until the key's own watch
     // signals a change below it.
-    std::function<uint64_t()> settledBefore_;
     mutable std::vector<std::string> cached_;
     // The services among them that start by themselves, and the sign of
     // the keys the read came from (ServicesSign).
