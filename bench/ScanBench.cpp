@@ -544,6 +544,44 @@ void ColdReads() {
         std::printf("a first read of the %-7s kind (%zu entries): %8.2f ms\n", tag, count,
                     Median(times));
     }
+    // Once the services' keys are settled (a first read at a logon finds
+    // them so): a first read, which signs them too, and the read after a
+    // write deep below a service (Windows' activity moderator writes below
+    // "bam" at every program's start), which asks their sign alone.
+    Sleep(static_cast<DWORD>(kSettleTime / 10000) + 500);
+    const StartupLocation& services =
+        *std::find_if(StartupLocations().begin(), StartupLocations().end(),
+                      [](const StartupLocation& l) { return std::string(l.tag) == "Service"; });
+    std::vector<double> settled, signed_;
+    HKEY deep = nullptr;
+    RegCreateKeyExW(HKEY_LOCAL_MACHINE,
+                    L"SYSTEM\\CurrentControlSet\\Services\\PB Service 0\\State\\Deep", 0, nullptr,
+                    0, KEY_WRITE, nullptr, &deep, nullptr);
+    Sleep(static_cast<DWORD>(kSettleTime / 10000) + 500);  // the new keys settle too
+    const auto read = [&] {
+        std::vector<std::string> lines;
+        return TimeMs([&] { KindOf(services).Read(services, IsWow64(), nullptr, nullptr, lines); });
+    };
+    DWORD tick = 0;
+    const auto write = [&] {
+        ++tick;
+        RegSetValueExW(deep, L"program.exe", 0, REG_BINARY, reinterpret_cast<const BYTE*>(&tick),
+                       sizeof tick);
+    };
+    for (int round = 0; round < 9; ++round) {
+        ForgetWhatReadsKeep();
+        settled.push_back(read());
+        write();
+        read();  // in full, signed
+        write();
+        signed_.push_back(read());
+    }
+    RegCloseKey(deep);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\PB Service 0\\State");
+    std::printf(
+        "a first read of settled services: %8.2f ms; after a write deep below one, their "
+        "sign alone: %8.2f ms\n",
+        Median(settled), Median(signed_));
     // A user who may not list the Tasks folder has no sign of the task
     // files and no watch of them: every poll reads the tasks through the
     // Task Scheduler again (their definitions parsed only when changed).

@@ -137,12 +137,13 @@ bool StartServiceNow(const std::string& name, TKLog* log) {
 // few hundred services, reading them at every poll would cost more than
 // everything else. A watch of its own on the key (subtree) says when; where
 // it cannot be armed, every read is a full one. After a change, the
-// services' keys are read only when their sign moved.
+// services are read again only when the sign of their keys moved.
 void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
                        RecurringProblems* problems, std::vector<std::string>& lines) const {
     const bool changed =
         stale_ || !changes_ || WaitForSingleObject(changes_.get(), 0) != WAIT_TIMEOUT;
     if (!changed && cacheWow64_ == wow64) {
+        if (!sign_) SignAsRead();
         lines.insert(lines.end(), cached_.begin(), cached_.end());
         return;
     }
@@ -169,12 +170,20 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
     }
     const HKEY key = watched_ ? watched_.get() : services.get();
     // Taken after the arming and before the read: a change after it moves
-    // the next one.
-    std::optional<std::string> sign = ServicesSign(key, started_, settledBefore_());
-    if (!stale_ && cacheWow64_ == wow64 && sign && sign == sign_) {
-        lines.insert(lines.end(), cached_.begin(), cached_.end());
-        return;
+    // the next one. With the last read's list of the services that start
+    // by themselves: where this read's differs, the next sign does too,
+    // and the next change reads them all again, once. None at a first
+    // read (a logon's need not wait for it): a read that finds no change
+    // takes it then.
+    std::optional<std::string> sign;
+    if (!stale_ && cacheWow64_ == wow64) {
+        sign = ServicesSign(key, started_, settledBefore_());
+        if (sign && sign == sign_) {
+            lines.insert(lines.end(), cached_.begin(), cached_.end());
+            return;
+        }
     }
+    sign_ = std::move(sign);
     cached_.clear();
     started_.clear();
     cacheWow64_ = wow64;
@@ -185,11 +194,17 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
         started_.push_back(name);
         cached_.push_back(EntryToLine({location.tag, facts.name, ServiceCommand(facts)}));
     }
-    // Taken with the last read's list of services that start by
-    // themselves: where this read's differs, the next sign does too, and
-    // the next change reads them all again, once.
-    sign_ = std::move(sign);
     lines.insert(lines.end(), cached_.begin(), cached_.end());
+}
+
+// The sign of the keys the kept lines were read from, taken at a read that
+// found no change since the first one. The watch was armed before that
+// read, so the keys are as read while it stays quiet, and were still when
+// the sign was taken if it is quiet after.
+void ServiceKind::SignAsRead() const {
+    if (!watched_) return;
+    std::optional<std::string> sign = ServicesSign(watched_.get(), started_, settledBefore_());
+    if (WaitForSingleObject(changes_.get(), 0) == WAIT_TIMEOUT) sign_ = std::move(sign);
 }
 
 WatchTarget ServiceKind::Watch(const StartupLocation& location, bool wow64) const {

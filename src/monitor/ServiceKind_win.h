@@ -40,6 +40,8 @@ public:
                           const AllowOverwrite& allowOverwrite) const override;
 
 private:
+    void SignAsRead() const;
+
     std::function<uint64_t()> settledBefore_;
     // The lines of the last full read, kept until the key's own watch
     // signals a change below it.

@@ -147,9 +147,10 @@ TEST(ServiceKind, AnAutomaticServiceIsListedDisabledByRemovalAndRestored) {
 // Black-listed, a service switched back on is disabled again at the next
 // scan.
 // After a change below the Services key, the services are read again only
-// when the times of the keys they are read from moved. Every change that
-// shows in a line moves them: here every time counts as settled, so the
-// sign alone decides whether the read is a full one.
+// when the times of the keys they are read from moved (their sign, taken
+// at a read that found no change). Every change that shows in a line moves
+// them: here every time counts as settled, so the sign alone decides
+// whether the read is a full one.
 TEST(ServiceKind, EveryChangeThatShowsInALineIsReadAgain) {
     const ServiceKind kind([] { return UINT64_MAX; });
     const StartupLocation& location =
@@ -214,6 +215,8 @@ TEST(ServiceKind, EveryChangeThatShowsInALineIsReadAgain) {
          "Service\tPT Sign Auto\tC:\\other.exe | ServiceDll: C:\\two.dll", false},
     };
     for (const auto& c : changes) {
+        std::vector<std::string> quiet;
+        kind.Read(location, true, nullptr, nullptr, quiet);  // no change: it signs what it read
         c.change();
         EXPECT_TRUE(listedIs(c.line, c.listed)) << c.what;
     }

@@ -260,10 +260,10 @@ TEST_F(MainDlgTest, ANewerVersionIsOfferedForDownload) {
     dlg_->AppEvtActivate();
     test::DialogAnswerer question(L"Question", IDNO);
     SendMessageW(dlg_->Handle(), WM_COMMAND, IDM_CHECKUPDATE, 0);
-    MSG message;
-    for (int i = 0; i < 2000 && dlg_->UpdateEngine()->Busy; ++i, Sleep(5)) {
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
+    // The question waits in a window of its own: this thread goes on
+    // serving it (the answerer reads its texts) until it is answered.
+    test::PumpUntil([&] { return question.Answered() > 0 && !test::FindOwnWindow(L"Question"); },
+                    10000);
     question.Stop();
     EXPECT_EQ(question.Answered(), 1);
     EXPECT_TRUE(dlg_->Log()->Lines().front().ends_with("\tNew version of Pellaro is detected"));
