@@ -1,11 +1,13 @@
 #include "monitor/ServiceKind_win.h"
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <type_traits>
 
 #include "monitor/LocationKey_win.h"
 #include "monitor/StartupReader_win.h"
+#include "monitor/WatchedSign_win.h"
 #include "monitor/ServiceRules.h"
 #include "win32/Registry.h"
 #include "win32/SystemError.h"
@@ -175,14 +177,18 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
     // and the next change reads them all again, once. None at a first
     // read (a logon's need not wait for it): a read that finds no change
     // takes it then.
+    // The sign stands in for the read for a while only (SignTrustMs): a
+    // program with the rights to change a service could set its key's time
+    // back.
     std::optional<std::string> sign;
     if (!stale_ && cacheWow64_ == wow64) {
         sign = ServicesSign(key, started_, settledBefore_());
-        if (sign && sign == sign_) {
+        if (sign && sign == sign_ && GetTickCount64() - readAt_ < trustMs_) {
             lines.insert(lines.end(), cached_.begin(), cached_.end());
             return;
         }
     }
+    const auto start = std::chrono::steady_clock::now();
     sign_ = std::move(sign);
     cached_.clear();
     started_.clear();
@@ -194,6 +200,10 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
         started_.push_back(name);
         cached_.push_back(EntryToLine({location.tag, facts.name, ServiceCommand(facts)}));
     }
+    readAt_ = GetTickCount64();
+    trustMs_ = SignTrustMs(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
     lines.insert(lines.end(), cached_.begin(), cached_.end());
 }
 

@@ -50,6 +50,8 @@ private:
     // the keys the read came from (ServicesSign).
     mutable std::vector<std::wstring> started_;
     mutable std::optional<std::string> sign_;
+    mutable uint64_t readAt_ = 0;   // GetTickCount64 at the last full read
+    mutable uint64_t trustMs_ = 0;  // how long its sign may stand in for a read
     mutable bool cacheWow64_ = false;
     mutable bool stale_ = true;  // its own change is not waited for
     mutable RegKey watched_;

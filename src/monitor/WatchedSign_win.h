@@ -5,7 +5,7 @@
 // cost no longer grows with the folders. While the watch does not see
 // every folder (not armed, a folder it could not watch, the watcher
 // stopped), or the place signed is not the place watched, the tree is
-// walked as before; and in any case again after a while (kWalksPerTrust).
+// walked as before; and in any case again after a while (SignTrustMs).
 #pragma once
 
 #include <algorithm>
@@ -17,6 +17,20 @@
 #include "monitor/ChangeWatcher_win.h"
 
 namespace pellaro {
+
+// How long a sign may stand in for the read it spares. What neither a
+// watch nor a time tells is outlived: a watch the system dropped without a
+// word, (under Wine) a subfolder deleted or made again while it had a watch
+// of its own, a key's time set back by a program that hides its change.
+// The location is read again after a while: the longer its read, the later
+// (its reads then cost at most a 5,000th of the time), from 20 seconds to
+// 10 minutes.
+inline uint64_t SignTrustMs(double readMs) {
+    constexpr double kReadsPerTrust = 5000;
+    constexpr uint64_t kLeastTrustMs = 20 * 1000;
+    constexpr uint64_t kMostTrustMs = 10 * 60 * 1000;
+    return std::clamp(static_cast<uint64_t>(readMs * kReadsPerTrust), kLeastTrustMs, kMostTrustMs);
+}
 
 class WatchedSign {
 public:
@@ -43,21 +57,11 @@ public:
         signedPlace_ = std::move(place);
         sign_ = std::move(sign);
         takenAt_ = GetTickCount64();
-        trustMs_ =
-            std::clamp(static_cast<uint64_t>(walkMs * kWalksPerTrust), kLeastTrustMs, kMostTrustMs);
+        trustMs_ = SignTrustMs(walkMs);
     }
     void Forget() { sign_.reset(); }
 
 private:
-    // What a watch does not tell is outlived: a watch the system dropped
-    // without a word, or (under Wine) a subfolder deleted, or made again,
-    // while it had a watch of its own. The tree is walked again after a
-    // while: the longer its walk, the later (its walks then cost at most a
-    // 5,000th of the time), from 20 seconds to 10 minutes.
-    static constexpr double kWalksPerTrust = 5000;
-    static constexpr uint64_t kLeastTrustMs = 20 * 1000;
-    static constexpr uint64_t kMostTrustMs = 10 * 60 * 1000;
-
     std::shared_ptr<ChangeCount> count_ = std::make_shared<ChangeCount>();
     std::string watchedPlace_;
     unsigned seen_ = 0;
