@@ -59,14 +59,6 @@ HRESULT TaskService::Find(const std::string& path, ComPtr<ITaskFolder>& folder,
     return folder->GetTask(Bstr(TaskName(path)).get(), task.put());
 }
 
-bool TaskService::IsEnabled(const std::string& path) const {
-    ComPtr<ITaskFolder> folder;
-    ComPtr<IRegisteredTask> task;
-    VARIANT_BOOL enabled = VARIANT_FALSE;
-    return SUCCEEDED(Find(path, folder, task)) && SUCCEEDED(task->get_Enabled(&enabled)) &&
-           enabled == VARIANT_TRUE;
-}
-
 HRESULT TaskService::SetEnabled(const std::string& path, bool enabled) const {
     ComPtr<ITaskFolder> folder;
     ComPtr<IRegisteredTask> task;
@@ -97,9 +89,17 @@ HRESULT TaskService::SetEnabled(const std::string& path, bool enabled) const {
     return Is(path, enabled) ? S_OK : E_FAIL;
 }
 
+// The task found once serves both: its switch, and its definition where
+// its file holds none.
 bool TaskService::Is(const std::string& path, bool enabled) const {
-    if (IsEnabled(path) != enabled) return false;
-    const std::optional<TaskDefinition> definition = Definition(path);
+    ComPtr<ITaskFolder> folder;
+    ComPtr<IRegisteredTask> task;
+    VARIANT_BOOL on = VARIANT_FALSE;
+    if (FAILED(Find(path, folder, task)) || FAILED(task->get_Enabled(&on)) ||
+        (on == VARIANT_TRUE) != enabled) {
+        return false;
+    }
+    const std::optional<TaskDefinition> definition = Definition(path, task.get(), ParseTaskXml);
     return definition && definition->facts.enabled == enabled;
 }
 

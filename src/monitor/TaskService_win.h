@@ -62,7 +62,6 @@ public:
     std::optional<TaskDefinition> Definition(const std::string& path) const;
 
 private:
-    bool IsEnabled(const std::string& path) const;
     // Whether the scheduler and a read of the definition both say so.
     bool Is(const std::string& path, bool enabled) const;
 
