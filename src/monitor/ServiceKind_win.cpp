@@ -146,57 +146,60 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
         stale_ || !changes_ || WaitForSingleObject(changes_.get(), 0) != WAIT_TIMEOUT;
     if (!changed && cacheWow64_ == wow64) {
         if (!sign_) SignAsRead();
-        lines.insert(lines.end(), cached_.begin(), cached_.end());
-        return;
-    }
-    RegKey services = OpenServices(location, wow64, kReadAccess | KEY_NOTIFY);
-    if (!services) {
+    } else if (!OpenAndArm(location, wow64)) {
         LogProblem(log, problems, "Unable to open " + KeyOf(location, wow64).Text());
         cached_.clear();
         stale_ = true;  // read in full once it opens, whatever its sign
-        return;
-    }
-    // Armed before the read: a change during it signals the next read. The
-    // key of the last watch is closed first, since closing a watched key
-    // signals its event, which would make every read a full one.
-    watched_.reset();
-    if (!changes_) changes_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ResetEvent(changes_.get());
-    const bool armed = RegNotifyChangeKeyValue(services.get(), TRUE,
-                                               REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
-                                               changes_.get(), TRUE) == ERROR_SUCCESS;
-    if (armed) {
-        watched_ = std::move(services);
+    } else if (stale_ || cacheWow64_ != wow64) {
+        ReadInFull(location, wow64, std::nullopt);
     } else {
-        changes_.reset();
-    }
-    const HKEY key = watched_ ? watched_.get() : services.get();
-    // Taken after the arming and before the read: a change after it moves
-    // the next one. With the last read's list of the services that start
-    // by themselves: where this read's differs, the next sign does too,
-    // and the next change reads them all again, once. None at a first
-    // read (a logon's need not wait for it): a read that finds no change
-    // takes it then.
-    // The sign stands in for the read for a while only (SignTrustMs): a
-    // program with the rights to change a service could set its key's time
-    // back.
-    std::optional<std::string> sign;
-    if (!stale_ && cacheWow64_ == wow64) {
-        sign = ServicesSign(key, started_, settledBefore_());
-        if (sign && sign == sign_ && GetTickCount64() - readAt_ < trustMs_) {
-            lines.insert(lines.end(), cached_.begin(), cached_.end());
-            return;
+        // Taken after the arming and before the read: a change after it
+        // moves the next one. It stands in for the read for a while only
+        // (SignTrustMs): a program with the rights to change a service
+        // could set its key's time back.
+        std::optional<std::string> sign = ServicesSign(opened_.get(), started_, settledBefore_());
+        if (!sign || sign != sign_ || GetTickCount64() - readAt_ >= trustMs_) {
+            ReadInFull(location, wow64, std::move(sign));
         }
     }
+    lines.insert(lines.end(), cached_.begin(), cached_.end());
+}
+
+// Opens the Services key and arms its watch before the read: a change
+// during the read signals the next one. The key of the last watch is
+// closed first, since closing a watched key signals its event, which would
+// make every read a full one.
+bool ServiceKind::OpenAndArm(const StartupLocation& location, bool wow64) const {
+    opened_.reset();
+    RegKey services = OpenServices(location, wow64, kReadAccess | KEY_NOTIFY);
+    if (!services) return false;
+    if (!changes_) changes_.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ResetEvent(changes_.get());
+    if (RegNotifyChangeKeyValue(services.get(), TRUE,
+                                REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET, changes_.get(),
+                                TRUE) != ERROR_SUCCESS) {
+        changes_.reset();
+    }
+    opened_ = std::move(services);
+    return true;
+}
+
+// `sign`: taken before the read, with the last read's list of the services
+// that start by themselves (where this read's differs, the next sign does
+// too, and the next change reads them all again, once); none at a first
+// read, which a logon's need not wait for: a read that finds no change
+// takes it then.
+void ServiceKind::ReadInFull(const StartupLocation& location, bool wow64,
+                             std::optional<std::string> sign) const {
     const auto start = std::chrono::steady_clock::now();
     sign_ = std::move(sign);
     cached_.clear();
     started_.clear();
     cacheWow64_ = wow64;
     stale_ = false;
-    for (const std::wstring& name : SubkeyNames(key)) {
+    for (const std::wstring& name : SubkeyNames(opened_.get())) {
         ServiceFacts facts;
-        if (!ReadFacts(key, name, facts) || !StartsByItself(facts.start)) continue;
+        if (!ReadFacts(opened_.get(), name, facts) || !StartsByItself(facts.start)) continue;
         started_.push_back(name);
         cached_.push_back(EntryToLine({location.tag, facts.name, ServiceCommand(facts)}));
     }
@@ -204,7 +207,6 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
     trustMs_ = SignTrustMs(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
-    lines.insert(lines.end(), cached_.begin(), cached_.end());
 }
 
 // The sign of the keys the kept lines were read from, taken at a read that
@@ -212,8 +214,8 @@ void ServiceKind::Read(const StartupLocation& location, bool wow64, TKLog* log,
 // read, so the keys are as read while it stays quiet, and were still when
 // the sign was taken if it is quiet after.
 void ServiceKind::SignAsRead() const {
-    if (!watched_) return;
-    std::optional<std::string> sign = ServicesSign(watched_.get(), started_, settledBefore_());
+    if (!changes_) return;
+    std::optional<std::string> sign = ServicesSign(opened_.get(), started_, settledBefore_());
     if (WaitForSingleObject(changes_.get(), 0) == WAIT_TIMEOUT) sign_ = std::move(sign);
 }
 

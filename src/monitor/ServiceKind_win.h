@@ -40,6 +40,9 @@ public:
                           const AllowOverwrite& allowOverwrite) const override;
 
 private:
+    bool OpenAndArm(const StartupLocation& location, bool wow64) const;
+    void ReadInFull(const StartupLocation& location, bool wow64,
+                    std::optional<std::string> sign) const;
     void SignAsRead() const;
 
     std::function<uint64_t()> settledBefore_;
@@ -54,7 +57,7 @@ private:
     mutable uint64_t trustMs_ = 0;  // how long its sign may stand in for a read
     mutable bool cacheWow64_ = false;
     mutable bool stale_ = true;  // its own change is not waited for
-    mutable RegKey watched_;
+    mutable RegKey opened_;      // the Services key, watched while changes_ is set
     mutable KernelHandle changes_;
 };
 
