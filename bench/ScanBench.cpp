@@ -529,9 +529,7 @@ void ColdReads() {
     const Services disabled(100, SERVICE_DISABLED, 500);
     const TaskFiles tasks(150);
     for (const char* tag : {"Service", "Task"}) {
-        const StartupLocation& location =
-            *std::find_if(StartupLocations().begin(), StartupLocations().end(),
-                          [&](const StartupLocation& l) { return std::string(l.tag) == tag; });
+        const StartupLocation& location = *FindLocation(tag);
         std::vector<double> times;
         size_t count = 0;
         for (int round = 0; round < 9; ++round) {
@@ -549,9 +547,7 @@ void ColdReads() {
     // write deep below a service (Windows' activity moderator writes below
     // "bam" at every program's start), which asks their sign alone.
     Sleep(static_cast<DWORD>(kSettleTime / 10000) + 500);
-    const StartupLocation& services =
-        *std::find_if(StartupLocations().begin(), StartupLocations().end(),
-                      [](const StartupLocation& l) { return std::string(l.tag) == "Service"; });
+    const StartupLocation& services = *FindLocation("Service");
     std::vector<double> settled, signed_;
     HKEY deep = nullptr;
     RegCreateKeyExW(HKEY_LOCAL_MACHINE,

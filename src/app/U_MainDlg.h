@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -258,14 +259,15 @@ private:
         OpenMessage unjournaled;
         OpenMessage notRemoved;
 
+        std::array<OpenMessage*, 4> All() {
+            return {&newVersion, &administrator, &unjournaled, &notRemoved};
+        }
         void CloseAll() {
-            for (OpenMessage* open : {&newVersion, &administrator, &unjournaled, &notRemoved}) {
-                open->Close();
-            }
+            for (OpenMessage* open : All()) open->Close();
         }
         bool PreTranslate(MSG& message) {
-            return newVersion.PreTranslate(message) || administrator.PreTranslate(message) ||
-                   unjournaled.PreTranslate(message) || notRemoved.PreTranslate(message);
+            return std::ranges::any_of(
+                All(), [&](OpenMessage* open) { return open->PreTranslate(message); });
         }
     } openMessages_;
 

@@ -214,7 +214,12 @@ void ServiceKind::ReadInFull(const StartupLocation& location, bool wow64,
 // read, so the keys are as read while it stays quiet, and were still when
 // the sign was taken if it is quiet after.
 void ServiceKind::SignAsRead() const {
-    if (!changes_) return;
+    // A time that stays too recent (the clock set back since it was
+    // written) gives no sign: asked again once a settling time has passed,
+    // not at every poll.
+    const uint64_t now = GetTickCount64();
+    if (!changes_ || (signAskedAt_ && now - signAskedAt_ < kSettleTime / 10000)) return;
+    signAskedAt_ = now;
     std::optional<std::string> sign = ServicesSign(opened_.get(), started_, settledBefore_());
     if (WaitForSingleObject(changes_.get(), 0) == WAIT_TIMEOUT) sign_ = std::move(sign);
 }

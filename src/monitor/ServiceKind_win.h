@@ -55,6 +55,8 @@ private:
     mutable std::optional<std::string> sign_;
     mutable uint64_t readAt_ = 0;   // GetTickCount64 at the last full read
     mutable uint64_t trustMs_ = 0;  // how long its sign may stand in for a read
+    // GetTickCount64 when SignAsRead last asked for the sign; 0: never.
+    mutable uint64_t signAskedAt_ = 0;
     mutable bool cacheWow64_ = false;
     mutable bool stale_ = true;  // its own change is not waited for
     mutable RegKey opened_;      // the Services key, watched while changes_ is set

@@ -152,7 +152,9 @@ private:
     }
 
     // The window goes before the answer is acted on: what "Yes" starts
-    // (a new instance, a close) finds it gone.
+    // (a new instance, a close) finds it gone. What it runs may pump
+    // messages (the shell), and a close meanwhile frees this object:
+    // nothing of it is touched after.
     void Answer(bool yes) {
         std::function<void()> onYes = std::exchange(onYes_, nullptr);
         DestroyWindow(Handle());

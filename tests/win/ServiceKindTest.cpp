@@ -153,9 +153,7 @@ TEST(ServiceKind, AnAutomaticServiceIsListedDisabledByRemovalAndRestored) {
 // whether the read is a full one.
 TEST(ServiceKind, EveryChangeThatShowsInALineIsReadAgain) {
     const ServiceKind kind([] { return UINT64_MAX; });
-    const StartupLocation& location =
-        *std::find_if(StartupLocations().begin(), StartupLocations().end(),
-                      [](const StartupLocation& l) { return std::string(l.tag) == "Service"; });
+    const StartupLocation& location = *FindLocation("Service");
     const std::string services = kServicesPath;
     const auto write = [&](const std::string& key, const wchar_t* name, DWORD type,
                            const std::wstring& text, DWORD number = 0) {
